@@ -1,0 +1,31 @@
+// Jorvane: parse the command line, create the services in order, build the world, run the loop.
+
+#include <cstdio>
+
+#include "app/game_version.hpp"
+#include "engine/app/main_loop.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/os/os.hpp"
+
+int main(int argc, char** argv) {
+    jv::AppOptions options = jv::parse_app_args(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "jorvane: %s\n", options.error.c_str());
+        return 2;
+    }
+    jv::OS::set_cmdline(options.all_args, options.user_args);
+
+    jv::logging::open_file(jv::Paths::user_dir());
+    jv::log_info("Jorvane %s%s", jv::game_version(), options.headless ? " (headless)" : "");
+    int code = 0;
+    {
+        jv::SceneTree tree;
+        jv::MainLoop loop(tree, options);
+        code = loop.run();
+    }
+    jv::log_info("Jorvane: exit %d", code);
+    jv::logging::close_file();
+    return code;
+}

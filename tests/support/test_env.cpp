@@ -1,0 +1,57 @@
+#include "tests/support/test_env.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/io/paths.hpp"
+
+namespace jv::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "jorvane_test_XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) _path = made;
+}
+
+TempDir::~TempDir() {
+    if (_path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
+
+void JorvaneTest::SetUp() {
+    logging::set_console(false, true);
+    _user = std::make_unique<TempDir>();
+    Paths::set_user_dir_override(_user->path());
+    _log = std::make_unique<LogCapture>();
+}
+
+void JorvaneTest::TearDown() {
+    _log.reset();
+    Paths::set_user_dir_override("");
+    _user.reset();
+}
+
+void HeadlessTreeTest::SetUp() {
+    JorvaneTest::SetUp();
+    _tree = std::make_unique<SceneTree>();
+}
+
+void HeadlessTreeTest::TearDown() {
+    _tree.reset();
+    JorvaneTest::TearDown();
+}
+
+void HeadlessTreeTest::step_frames(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) _tree->step(dt);
+}
+
+void HeadlessTreeTest::step_seconds(double seconds, double dt) {
+    double left = seconds;
+    while (left > 1e-12) {
+        double d = left < dt ? left : dt;
+        _tree->step(d);
+        left -= d;
+    }
+}
+
+}  // namespace jv::test
