@@ -92,22 +92,19 @@ public:
                 st.dirty = true;
             }
             if (s.flags & CONNECT_DEFERRED) {
-                std::weak_ptr<Store> ws = keep;
-                uint64_t id = s.id;
                 auto owner = s.owner;
                 bool has_owner = s.has_owner;
-                Fn fn = s.fn;
-                detail::post_deferred_call([ws, id, owner, has_owner, fn, args...]() {
+                std::shared_ptr<Fn> fn = s.fn;
+                detail::post_deferred_call([owner, has_owner, fn, args...]() {
                     if (has_owner && (!owner || !owner->object)) return;
-                    fn(args...);
-                    (void)ws;
-                    (void)id;
+                    (*fn)(args...);
                 });
                 continue;
             }
-            // Copy the callable so a listener may disconnect itself safely.
-            Fn fn = s.fn;
-            fn(args...);
+            // Hold the callable: the listener may disconnect itself, and connecting others may move
+            // the slot list.
+            std::shared_ptr<Fn> fn = s.fn;
+            (*fn)(args...);
         }
         --st.emitting;
         if (st.emitting == 0 && st.dirty) st.sweep();
@@ -128,7 +125,7 @@ public:
 
 private:
     struct Slot : detail::SignalSlotBase {
-        Fn fn;
+        std::shared_ptr<Fn> fn;
         std::shared_ptr<detail::ObjectLife> owner;
         bool has_owner = false;
         uint32_t flags = 0;
@@ -176,7 +173,7 @@ private:
         if (!_store) _store = std::make_shared<Store>();
         Slot s;
         s.id = _store->next_id++;
-        s.fn = std::move(fn);
+        s.fn = std::make_shared<Fn>(std::move(fn));
         s.flags = flags;
         if (owner) {
             s.owner = owner->life();
