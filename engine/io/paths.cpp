@@ -24,8 +24,8 @@ struct PathState {
     std::mutex mutex;
     String user_override;
     String data_override;
-    std::set<String> created;   // user folders made (or found) already
-    std::set<String> failed;    // user folders that could not be made; logged once each
+    std::set<String> created;  // user folders made (or found) already
+    std::set<String> failed;   // user folders that could not be made; logged once each
 };
 
 PathState& state() {
