@@ -135,7 +135,7 @@ String TranslationServer::format(std::string_view text, const std::vector<std::p
     });
 }
 
-String TranslationServer::format(std::string_view text, const Dictionary& values) {
+String TranslationServer::format_dict(std::string_view text, const Dictionary& values) {
     return fill(text, [&](std::string_view name) -> const Variant* { return values.find(String(name)); });
 }
 

@@ -56,7 +56,7 @@ public:
 
     // Fills {name} placeholders; placeholders without a value stay as written.
     static String format(std::string_view text, const std::vector<std::pair<String, Variant>>& values);
-    static String format(std::string_view text, const Dictionary& values);
+    static String format_dict(std::string_view text, const Dictionary& values);
     // A value as placeholder text: strings as they are, whole numbers without a point.
     static String value_text(const Variant& v);
 };
