@@ -39,6 +39,8 @@ DataDB::DataDB() : Node("DataDB") {}
 
 DataDB::~DataDB() {
     if (data() == this) set_data(nullptr);
+    // The texts this service registered go with it.
+    for (const auto& c : _catalogues) TranslationServer::remove_catalogue(c);
 }
 
 String DataDB::data_dir() { return Paths::data_path("data"); }

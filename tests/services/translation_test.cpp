@@ -74,6 +74,12 @@ TEST_F(StringTableTest, ReloadingReplacesTheCataloguesAndSkipsRowsWithoutText) {
     EXPECT_EQ(TS::tr_in("th", "MENU_NEW_GAME"), "MENU_NEW_GAME");
     EXPECT_EQ(TS::tr_in("en", "MOD_TEXT"), "mod");
     EXPECT_EQ(TS::catalogues().size(), 2u);
+    {
+        DataDB second;
+        second.start();
+        EXPECT_EQ(TS::catalogues().size(), 3u);  // the one-language table again
+    }
+    EXPECT_EQ(TS::catalogues().size(), 2u);  // a service that goes withdraws its own texts
 }
 
 TEST_F(StringTableTest, UnusableTableKeepsTheTextsLoadedBefore) {
