@@ -44,7 +44,11 @@ void StreamWorker::_run() {
         work.clear();
         lock.lock();
         if (_stop) break;
-        _wake.wait_for(lock, std::chrono::milliseconds(10));
+        // With feeds to keep up, look again soon; without any, sleep until one comes.
+        if (_feeds.empty())
+            _wake.wait(lock, [this] { return _stop || !_feeds.empty(); });
+        else
+            _wake.wait_for(lock, std::chrono::milliseconds(10));
     }
 }
 

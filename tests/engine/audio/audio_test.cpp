@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -225,4 +230,51 @@ TEST_F(AudioTest, LoadingFormatsAndBadFiles) {
     p->queue_free();
     step_frames(2);
     EXPECT_EQ(server->active_voice_count(), 0);
+}
+
+// The real-time path: SDL's "disk" driver runs the callback on SDL's own thread, paced like a sound
+// card, and writes what it mixes to a file.
+TEST(AudioDeviceTest, SdlCallbackMixesAndFinishedComesOnTheMainLoop) {
+    test::TempDir dir;
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.file("out.raw").c_str(), 1);
+    {
+        SceneTree tree;
+        AudioServer server;
+        server.init(AudioDevice::SDL, &tree);
+        if (server.device() != AudioDevice::SDL) {
+            if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+            GTEST_SKIP() << "SDL has no disk audio driver here";
+        }
+        auto* p = tree.root()->make_child<AudioPlayer>("Beep");
+        p->set_stream(steady(0.2, 0.5f));
+        int count = 0;
+        p->finished.connect([&] { ++count; });
+        p->play();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (count == 0 && std::chrono::steady_clock::now() < until) {
+            tree.step(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(count, 1);
+        EXPECT_FALSE(p->is_playing());
+        EXPECT_GE(server.mixed_seconds(), 0.2);
+        server.shutdown();
+        // What reached the "card": the sound at its level, float stereo.
+        std::FILE* f = std::fopen(dir.file("out.raw").c_str(), "rb");
+        ASSERT_TRUE(f);
+        std::vector<float> raw(size_t(AudioStream::MIX_RATE) * 2);
+        size_t n = std::fread(raw.data(), sizeof(float), raw.size(), f);
+        std::fclose(f);
+        float peak = 0.0f;
+        for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(raw[i]));
+        EXPECT_NEAR(peak, 0.5f, 1e-6f);
+    }
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
 }
