@@ -55,8 +55,18 @@ bool open_uri(const std::string& uri) {
     std::string program = "xdg-open";
     std::string arg = uri;
     char* argv[] = {program.data(), arg.data(), nullptr};
+    // The opener gets a session of its own (closing the game's terminal does not close the
+    // browser) and none of our open files or sockets.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    int err = posix_spawnp(&pid, "xdg-open", &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     if (err != 0) {
         log_warning("OS: cannot start xdg-open: %s", std::strerror(err));
         return false;

@@ -96,3 +96,10 @@ TEST_F(OpenUriTest, OtherAddressesAreRefusedAndNothingStarts) {
     struct stat st{};
     EXPECT_NE(stat(out.c_str(), &st), 0);  // the stand-in never ran
 }
+
+TEST_F(OpenUriTest, MissingOpenerIsReportedNotHidden) {
+    test::TempDir empty;
+    setenv("PATH", empty.path().c_str(), 1);
+    EXPECT_FALSE(open_uri("https://example.com/"));
+    EXPECT_TRUE(log().contains("OS: cannot start xdg-open"));
+}
