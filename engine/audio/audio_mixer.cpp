@@ -125,8 +125,11 @@ size_t AudioMixer::_read_voice(Voice& v, float* dst, size_t frames, bool may_blo
                 ended = true;
                 break;
             }
-            if (may_block && f->fill()) continue;
-            if (may_block && f->ended()) continue;
+            if (may_block) {
+                // Decode on the spot (the worker may have just filled the ring meanwhile).
+                f->fill();
+                if (f->available_frames() > 0 || f->ended()) continue;
+            }
             break;  // ran dry: silence for the rest, pick up where it left next block
         }
         return done;
