@@ -97,6 +97,32 @@ TEST_F(AudioTest, FadeReachesItsLevelOnTimeWhilePaused) {
     EXPECT_LT(server->bus_peak("Music"), 0.5f * 1.01e-4f);
 }
 
+TEST_F(AudioTest, CrossfadeStopsTheOldPlayerAndANewFadeReplacesTheOld) {
+    AudioPlayer* a = make_player("Music0", steady(10.0), "Music");
+    AudioPlayer* b = make_player("Music1", steady(10.0), "Music");
+    int a_finished = 0;
+    a->finished.connect([&] { ++a_finished; });
+    a->play();
+    step_seconds(0.5);
+    a->fade_to(-80.0, 1.0)->tween_callback([a] { a->stop(); });
+    b->set_volume_db(-80.0);
+    b->play();
+    b->fade_to(0.0, 1.0);
+    step_seconds(1.0 + 2 * kFrame);
+    EXPECT_FALSE(a->is_playing());
+    EXPECT_EQ(a_finished, 0);  // stopped, not ended
+    EXPECT_TRUE(b->is_playing());
+    EXPECT_NEAR(b->volume_db(), 0.0, 1e-9);
+
+    // Fading out, then back in before the end: the first fade's stop never comes.
+    b->fade_to(-80.0, 1.0)->tween_callback([b] { b->stop(); });
+    step_seconds(0.5);
+    b->fade_to(-3.0, 0.5);
+    step_seconds(1.0);
+    EXPECT_TRUE(b->is_playing());
+    EXPECT_NEAR(b->volume_db(), -3.0, 1e-9);
+}
+
 TEST_F(AudioTest, LoopingNeverFinishesAndOneShotFinishesOnceOnTime) {
     test::TempDir dir;
     ASSERT_TRUE(write_sound(dir.file("beep.WAV"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 0.5, 0.5f));
