@@ -1,0 +1,34 @@
+#pragma once
+// CanvasLayer: everything below it draws on layer `layer()`, above lower numbers and below higher
+// ones, wherever the layer node sits in the tree. Items under no CanvasLayer are the world layer
+// (number 0), which follows the Camera2D and is lit; other layers are in screen space, scaled by
+// the viewport's content scale and moved by `offset`.
+
+#include "engine/core/math.hpp"
+#include "engine/core/node.hpp"
+
+namespace jv {
+
+class CanvasLayer : public Node {
+public:
+    explicit CanvasLayer(std::string name = {}, int layer = 1) : Node(std::move(name)), _layer(layer) {}
+
+    int layer() const { return _layer; }
+    void set_layer(int layer) { _layer = layer; }
+    bool is_visible() const { return _visible; }
+    void set_visible(bool v) { _visible = v; }
+    // In virtual (content-scaled) pixels.
+    Vec2 offset() const { return _offset; }
+    void set_offset(Vec2 o) { _offset = o; }
+    // A layer that follows the camera like the world layer (and is lit and tinted like it).
+    bool follow_camera() const { return _follow_camera; }
+    void set_follow_camera(bool on) { _follow_camera = on; }
+
+private:
+    int _layer = 1;
+    bool _visible = true;
+    bool _follow_camera = false;
+    Vec2 _offset;
+};
+
+}  // namespace jv
