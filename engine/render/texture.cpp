@@ -4,7 +4,7 @@
 
 namespace jv {
 
-void (*Texture::gpu_release)(uint32_t id) = nullptr;
+void (*Texture::gpu_release)(uint32_t id, uint64_t owner) = nullptr;
 
 TextureRef Texture::from_image(const Image& image, TextureFilter filter) {
     TextureRef t(new Texture());
@@ -14,7 +14,7 @@ TextureRef Texture::from_image(const Image& image, TextureFilter filter) {
 }
 
 Texture::~Texture() {
-    if (_gpu_id && gpu_release) gpu_release(_gpu_id);
+    if (_gpu_id && gpu_release) gpu_release(_gpu_id, _gpu_owner);
 }
 
 void Texture::update(const Image& image) {

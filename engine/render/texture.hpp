@@ -45,8 +45,14 @@ public:
     void set_source(std::string s) { _source = std::move(s); }
 
     // ---- for the GPU side (the OpenGL renderer) ----
-    uint32_t gpu_id() const { return _gpu_id; }
-    void set_gpu_id(uint32_t id) { _gpu_id = id; }
+    // The GPU copy belongs to one renderer (`owner`, a number unique to each renderer made); a
+    // texture drawn by another renderer is uploaded afresh.
+    uint32_t gpu_id(uint64_t owner) const { return owner == _gpu_owner ? _gpu_id : 0; }
+    void set_gpu_id(uint32_t id, uint64_t owner) {
+        _gpu_id = id;
+        _gpu_owner = owner;
+        _full_dirty = true;
+    }
     // What changed since the GPU copy was made: everything, a rectangle, or the filter.
     bool gpu_full_dirty() const { return _full_dirty; }
     bool gpu_region_dirty() const { return _region_dirty; }
@@ -58,7 +64,7 @@ public:
 
     // Called with the GPU id of a texture being destroyed, so the renderer can free it on its own
     // context. Set by the OpenGL renderer while it lives.
-    static void (*gpu_release)(uint32_t id);
+    static void (*gpu_release)(uint32_t id, uint64_t owner);
 
 private:
     Texture() = default;
@@ -66,6 +72,7 @@ private:
     std::string _source;
     TextureFilter _filter = TextureFilter::LINEAR;
     uint32_t _gpu_id = 0;
+    uint64_t _gpu_owner = 0;
     bool _full_dirty = true;
     bool _region_dirty = false;
     bool _filter_dirty = false;
