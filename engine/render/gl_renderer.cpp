@@ -62,11 +62,12 @@ void main() {
     vec2 fc = gl_FragCoord.xy / u_screen;
     SCREEN_UV = vec2(fc.x, 1.0 - fc.y);
     vec4 c = fragment();
-    if (v_light.x > 0.5) {
-        vec3 l = u_tint.rgb;
-        if (v_light.x > 1.5) l += texture(u_lights, vec3(fc, v_light.y)).rgb;
-        c.rgb *= l;
-    }
+#ifdef LIT
+    // Light buffers hold half the light, so sums up to 2 survive 8-bit storage.
+    c.rgb *= u_tint.rgb + 2.0 * texture(u_lights, vec3(fc, v_light.y)).rgb;
+#else
+    if (v_light.x > 0.5) c.rgb *= u_tint.rgb;
+#endif
     if (u_blend == 2) c = vec4(mix(vec3(1.0), c.rgb, c.a), 1.0);
     o_color = c;
 }
@@ -78,7 +79,7 @@ in vec4 COLOR;
 in vec2 v_light;
 uniform sampler2D TEXTURE;
 layout(location = 0) out vec4 o_color;
-void main() { o_color = vec4(texture(TEXTURE, UV).rgb * COLOR.rgb, 1.0); }
+void main() { o_color = vec4(texture(TEXTURE, UV).rgb * COLOR.rgb * 0.5, 1.0); }
 )";
 
 uint64_t g_next_owner = 1;
@@ -147,14 +148,16 @@ bool GlRenderer::_init(std::string* error) {
     }
     Texture::gpu_release = &GlRenderer::_release;
 
-    _default = std::make_unique<Program>();
-    std::string frag = std::string(FRAGMENT_PRELUDE) + DEFAULT_FRAGMENT + FRAGMENT_MAIN;
-    if (!_default->gl.build(VERTEX_SRC, frag, "default")) {
-        if (error) *error = "the renderer's own shaders do not compile on this driver";
-        return false;
+    for (int lit = 0; lit < 2; ++lit) {
+        _default[lit] = std::make_unique<Program>();
+        std::string frag = std::string(lit ? "#define LIT 1\n" : "") + FRAGMENT_PRELUDE + DEFAULT_FRAGMENT + FRAGMENT_MAIN;
+        if (!_default[lit]->gl.build(VERTEX_SRC, frag, "default")) {
+            if (error) *error = "the renderer's own shaders do not compile on this driver";
+            return false;
+        }
+        _default[lit]->ok = true;
+        _default[lit]->locate();
     }
-    _default->ok = true;
-    _default->locate();
     _light = std::make_unique<Program>();
     if (!_light->gl.build(VERTEX_SRC, LIGHT_FRAGMENT, "light")) {
         if (error) *error = "the renderer's own shaders do not compile on this driver";
@@ -203,7 +206,8 @@ GlRenderer::~GlRenderer() {
     if (Texture::gpu_release == &GlRenderer::_release && g_live_owner == 0) Texture::gpu_release = nullptr;
     if (!_owner) return;  // never got a context
     _materials.clear();
-    _default.reset();
+    _default[0].reset();
+    _default[1].reset();
     _light.reset();
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_ibo) glDeleteBuffers(1, &_ibo);
@@ -234,8 +238,8 @@ void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
         _light_layers = light_layers;
         if (!_light_tex) glGenTextures(1, &_light_tex);
         glBindTexture(GL_TEXTURE_2D_ARRAY, _light_tex);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA16F, (size.x + 1) / 2, (size.y + 1) / 2, _light_layers, 0, GL_RGBA,
-                     GL_HALF_FLOAT, nullptr);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, (size.x + 1) / 2, (size.y + 1) / 2, _light_layers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -277,21 +281,22 @@ uint32_t GlRenderer::_texture_id(const Texture* ct) {
     return id;
 }
 
-GlRenderer::Program* GlRenderer::_program_for(const Material* m) {
-    if (!m || !m->shader() || m->shader()->failed()) return _default.get();
+GlRenderer::Program* GlRenderer::_program_for(const Material* m, bool lit) {
+    Program* fallback = _default[lit ? 1 : 0].get();
+    if (!m || !m->shader() || m->shader()->failed()) return fallback;
     const Shader& s = *m->shader();
-    auto it = _materials.find(s.id());
+    auto it = _materials.find(s.id() * 2 + (lit ? 1 : 0));
     if (it == _materials.end()) {
         auto p = std::make_unique<Program>();
-        std::string frag = std::string(FRAGMENT_PRELUDE) + s.code() + FRAGMENT_MAIN;
+        std::string frag = std::string(lit ? "#define LIT 1\n" : "") + FRAGMENT_PRELUDE + s.code() + FRAGMENT_MAIN;
         p->ok = !s.code().empty() && p->gl.build(VERTEX_SRC, frag, s.name());
         if (p->ok) p->locate();
         if (!p->ok) {
             m->shader()->set_failed(true);
         }
-        it = _materials.emplace(s.id(), std::move(p)).first;
+        it = _materials.emplace(s.id() * 2 + (lit ? 1 : 0), std::move(p)).first;
     }
-    return it->second->ok ? it->second.get() : _default.get();
+    return it->second->ok ? it->second.get() : fallback;
 }
 
 void GlRenderer::_use(Program* p, const RenderFrame& frame) {
@@ -408,9 +413,10 @@ void GlRenderer::render(const RenderFrame& frame) {
         for (const CanvasCommand& c : cv.commands()) {
             if (c.index_count == 0) continue;
             const Texture* tex = c.texture.get();
+            bool lit = it.light_group >= 0;
             if (_batches.empty() || _batches.back().texture != tex || _batches.back().material != it.material ||
-                _batches.back().blend != uint8_t(it.blend))
-                _batches.push_back({tex, it.material, uint8_t(it.blend), uint32_t(_idx.size()), 0});
+                _batches.back().blend != uint8_t(it.blend) || _batches.back().lit != lit)
+                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, uint32_t(_idx.size()), 0});
             for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k]);
             _batches.back().count += c.index_count;
         }
@@ -434,13 +440,13 @@ void GlRenderer::render(const RenderFrame& frame) {
     Program* current = nullptr;
     int current_blend = -1;
     for (const Batch& b : _batches) {
-        Program* p = _program_for(b.material);
+        Program* p = _program_for(b.material, b.lit);
         if (p != current) {
             current = p;
             _use(p, frame);
             current_blend = -1;
         }
-        if (p != _default.get()) _apply_params(p, b.material);
+        if (b.material && p != _default[0].get() && p != _default[1].get()) _apply_params(p, b.material);
         if (int(b.blend) != current_blend) {
             current_blend = b.blend;
             glUniform1i(p->u_blend, current_blend);
@@ -466,6 +472,8 @@ void GlRenderer::render(const RenderFrame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 }
+
+void GlRenderer::finish() { glFinish(); }
 
 Image GlRenderer::capture() const {
     if (!_drawn) return {};

@@ -33,6 +33,7 @@ public:
 
     void render(const RenderFrame& frame) override;
     Image capture() const override;
+    void finish() override;
     std::string gl_vendor() const override { return _vendor; }
     std::string gl_renderer_name() const override { return _renderer; }
     std::string video_driver() const override { return _video_driver; }
@@ -52,6 +53,7 @@ private:
         const Texture* texture;
         const Material* material;
         uint8_t blend;
+        bool lit;  // samples a light buffer
         uint32_t first;
         uint32_t count;
     };
@@ -67,7 +69,7 @@ private:
     bool _init(std::string* error);
     void _ensure_targets(Vec2i size, int light_layers);
     uint32_t _texture_id(const Texture* t);
-    Program* _program_for(const Material* m);
+    Program* _program_for(const Material* m, bool lit);
     void _use(Program* p, const RenderFrame& frame);
     void _apply_params(Program* p, const Material* m);
     void _draw_lights(const RenderFrame& frame);
@@ -76,7 +78,7 @@ private:
 
     uint64_t _owner = 0;
     std::string _vendor, _renderer, _video_driver;
-    std::unique_ptr<Program> _default;
+    std::unique_ptr<Program> _default[2];  // without and with light buffers
     std::unique_ptr<Program> _light;
     std::unordered_map<uint64_t, std::unique_ptr<Program>> _materials;
     uint32_t _vao = 0, _vbo = 0, _ibo = 0;

@@ -17,6 +17,9 @@ public:
     // The last drawn frame as pixels (an empty image when none was drawn or nothing is kept).
     virtual Image capture() const = 0;
 
+    // Waits until the last frame is really drawn (benchmarks; the null renderer has nothing to wait for).
+    virtual void finish() {}
+
     // Facts for logs and the OS info: "" where they do not apply.
     virtual std::string gl_vendor() const { return {}; }
     virtual std::string gl_renderer_name() const { return {}; }
