@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/main_loop.hpp"
 #include "engine/os/window.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/gl_renderer.hpp"
@@ -164,6 +165,44 @@ TEST_F(GlRendererTest, TextureUpdatesReachTheGpuInPlace) {
     img = frame();
     expect_near(at(img, 5, 5), Color(1, 0, 0), "outside the updated rect");
     expect_near(at(img, 35, 35), Color(0, 1, 0), "updated rect");
+}
+
+}  // namespace
+}  // namespace jv
+
+namespace jv {
+namespace {
+
+class ScreenshotTest : public test::JorvaneTest {};
+
+TEST_F(ScreenshotTest, HeadlessScreenshotWritesTheLastDrawnFrame) {
+    if (!Window::offscreen_available()) GTEST_SKIP() << "no offscreen OpenGL context here (SDL offscreen/EGL)";
+    test::TempDir dir;
+    SceneTree tree;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 4;
+    o.screenshot = dir.file("shot.png");
+    MainLoop loop(tree, o);
+    loop.window_options.size = {64, 48};
+    Rect* r = nullptr;
+    loop.on_started = [&](MainLoop& l) {
+        ASSERT_TRUE(l.renderer());
+        EXPECT_EQ(l.renderer()->video_driver(), "offscreen");
+        EXPECT_FALSE(l.renderer()->gl_renderer_name().empty());
+        l.viewport()->set_clear_color({0, 0, 1, 1});
+        r = tree.root()->make_child<Rect>("R", Rect2(0, 0, 10, 10), Color(1, 0, 0));
+    };
+    // Frame by frame the rect moves; the picture must show where it was last drawn.
+    tree.process_frame.connect([&] {
+        if (r) r->set_position({float(tree.frame_count() * 10), 0});
+    });
+    ASSERT_EQ(loop.run(), 0);
+    Image shot = Image::load_png(o.screenshot);
+    ASSERT_EQ(shot.size(), Vec2i(64, 48));
+    EXPECT_EQ(shot.get_pixel(45, 5), Color(1, 0, 0));
+    EXPECT_EQ(shot.get_pixel(35, 5), Color(0, 0, 1));
+    EXPECT_EQ(shot.get_pixel(5, 30), Color(0, 0, 1));
 }
 
 }  // namespace
