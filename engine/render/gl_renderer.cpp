@@ -82,6 +82,11 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(texture(TEXTURE, UV).rgb * COLOR.rgb * 0.5, 1.0); }
 )";
 
+// An item program: the prelude, the fragment() code, and main(), with light buffers when `lit`.
+std::string fragment_source(const std::string& code, bool lit) {
+    return std::string(lit ? "#define LIT 1\n" : "") + FRAGMENT_PRELUDE + code + FRAGMENT_MAIN;
+}
+
 uint64_t g_next_owner = 1;
 // Texture ids freed while no frame was being drawn; deleted at the next frame on the owner's context.
 std::mutex g_release_mutex;
@@ -150,8 +155,7 @@ bool GlRenderer::_init(std::string* error) {
 
     for (int lit = 0; lit < 2; ++lit) {
         _default[lit] = std::make_unique<Program>();
-        std::string frag = std::string(lit ? "#define LIT 1\n" : "") + FRAGMENT_PRELUDE + DEFAULT_FRAGMENT + FRAGMENT_MAIN;
-        if (!_default[lit]->gl.build(VERTEX_SRC, frag, "default")) {
+        if (!_default[lit]->gl.build(VERTEX_SRC, fragment_source(DEFAULT_FRAGMENT, lit), "default")) {
             if (error) *error = "the renderer's own shaders do not compile on this driver";
             return false;
         }
@@ -288,8 +292,7 @@ GlRenderer::Program* GlRenderer::_program_for(const Material* m, bool lit) {
     auto it = _materials.find(s.id() * 2 + (lit ? 1 : 0));
     if (it == _materials.end()) {
         auto p = std::make_unique<Program>();
-        std::string frag = std::string(lit ? "#define LIT 1\n" : "") + FRAGMENT_PRELUDE + s.code() + FRAGMENT_MAIN;
-        p->ok = !s.code().empty() && p->gl.build(VERTEX_SRC, frag, s.name());
+        p->ok = !s.code().empty() && p->gl.build(VERTEX_SRC, fragment_source(s.code(), lit), s.name());
         if (p->ok) p->locate();
         if (!p->ok) {
             m->shader()->set_failed(true);

@@ -63,12 +63,17 @@ void RenderFrame::_visit(Node* n, const Ctx& ctx) {
     }
 }
 
-RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
+RenderFrame::Ctx RenderFrame::_child_ctx(const CanvasItem* ci, const Ctx& ctx) {
     Ctx child = ctx;
     child.parent = ctx.parent * ci->transform();
     child.modulate = ctx.modulate * ci->modulate();
     child.z = std::clamp(ci->z_as_relative() ? ctx.z + ci->z_index() : ci->z_index(), CanvasItem::Z_MIN,
                          CanvasItem::Z_MAX);
+    return child;
+}
+
+RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
+    Ctx child = _child_ctx(ci, ctx);
     Transform2D screen = ctx.layer_xf * child.parent;
 
     if (auto* light = dynamic_cast<PointLight2D*>(ci); light && light->is_enabled() && light->energy() > 0.0f) {
@@ -115,18 +120,10 @@ void RenderFrame::_collect_units(Node* n, const Ctx& ctx) {
             continue;
         }
         if (!ci->is_visible()) continue;
-        Transform2D g = ctx.parent * ci->transform();
-        if (ci->y_sort_enabled()) {
-            _units.push_back({c, ctx, g.origin.y, c->tree_order(), true});
-            Ctx child = ctx;
-            child.parent = g;
-            child.modulate = ctx.modulate * ci->modulate();
-            child.z = std::clamp(ci->z_as_relative() ? ctx.z + ci->z_index() : ci->z_index(), CanvasItem::Z_MIN,
-                                 CanvasItem::Z_MAX);
-            _collect_units(c, child);
-        } else {
-            _units.push_back({c, ctx, g.origin.y, c->tree_order(), false});
-        }
+        Ctx child = _child_ctx(ci, ctx);
+        bool nested = ci->y_sort_enabled();
+        _units.push_back({c, ctx, child.parent.origin.y, c->tree_order(), nested});
+        if (nested) _collect_units(c, child);
     }
 }
 

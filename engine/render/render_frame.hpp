@@ -92,6 +92,7 @@ private:
 
     void _visit(Node* n, const Ctx& ctx);
     void _children(Node* n, const Ctx& ctx);
+    static Ctx _child_ctx(const CanvasItem* ci, const Ctx& ctx);
     // Emits `ci` itself; returns the context its children see.
     Ctx _emit(CanvasItem* ci, const Ctx& ctx);
     void _collect_units(Node* n, const Ctx& ctx);
