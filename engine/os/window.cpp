@@ -81,6 +81,13 @@ bool Window::has_display() {
         known = 0;
         return false;
     }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Already running: a real driver answers yes; the offscreen one cannot tell (not remembered).
+        const char* d = SDL_GetCurrentVideoDriver();
+        bool real = d && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0;
+        if (real) known = 1;
+        return real;
+    }
     bool ok = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         const char* d = SDL_GetCurrentVideoDriver();
