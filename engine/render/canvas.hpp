@@ -72,6 +72,7 @@ public:
     void draw_texture_rect(const TextureRef& texture, Rect2 dst, Color modulate = {1, 1, 1, 1},
                            bool flip_h = false, bool flip_v = false);
     // `src_pixels` is a rectangle of the texture in pixels. Flips mirror the picture inside `dst`.
+    // Texture coordinates are fixed when recorded: redraw after a texture changes its size.
     void draw_texture_rect_region(const TextureRef& texture, Rect2 dst, Rect2 src_pixels,
                                   Color modulate = {1, 1, 1, 1}, bool flip_h = false, bool flip_v = false);
     // Raw triangles: `indices` index `vertices` (positions in local space, UVs 0..1).

@@ -82,7 +82,8 @@ public:
     int canvas_layer() const;
 
 protected:
-    // Fill the draw list. Called after queue_redraw(), before the next frame is drawn.
+    // Fill the draw list. Called after queue_redraw(), while the frame is being flattened: it must
+    // only draw, never add, move or free nodes.
     virtual void draw(Canvas& canvas) {}
     void enter_tree() override { queue_redraw(); }
 
