@@ -9,6 +9,7 @@ void NullRenderer::render(const RenderFrame& frame) {
     const Texture* last_tex = nullptr;
     const Material* last_mat = nullptr;
     BlendMode last_blend = BlendMode::MIX;
+    bool last_lit = false;
     for (const RenderItem& it : frame.items()) {
         for (const CanvasCommand& c : it.canvas->commands()) {
             RecordedCommand& r = _commands.emplace_back();
@@ -25,9 +26,13 @@ void NullRenderer::render(const RenderFrame& frame) {
             r.material = it.material;
             r.lit = it.lit;
             r.light_group = it.light_group;
-            // Counted as the OpenGL renderer batches: a new call when texture, material or blend changes.
-            if (_commands.size() == 1 || r.texture != last_tex || r.material != last_mat || r.blend != last_blend)
+            // Counted as the OpenGL renderer batches: a new call when the texture, material, blend mode
+            // or use of a light buffer changes.
+            bool lit = r.light_group >= 0;
+            if (_commands.size() == 1 || r.texture != last_tex || r.material != last_mat || r.blend != last_blend ||
+                lit != last_lit)
                 ++_batches;
+            last_lit = lit;
             last_tex = r.texture;
             last_mat = r.material;
             last_blend = r.blend;
