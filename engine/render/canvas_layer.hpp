@@ -6,6 +6,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "engine/render/texture.hpp"
 
 namespace jv {
 
@@ -23,12 +24,19 @@ public:
     // A layer that follows the camera like the world layer (and is lit and tinted like it).
     bool follow_camera() const { return _follow_camera; }
     void set_follow_camera(bool on) { _follow_camera = on; }
+    // A render target: the layer draws into this texture instead of the screen (in the texture's
+    // pixels, moved by `offset`, unlit, cleared to transparent each frame, before the screen), and
+    // other items draw the texture like any other (a minimap, a mask). The drawing lives in the
+    // GPU copy only: the texture's own pixels are not changed.
+    const TextureRef& render_target() const { return _target; }
+    void set_render_target(TextureRef target) { _target = std::move(target); }
 
 private:
     int _layer = 1;
     bool _visible = true;
     bool _follow_camera = false;
     Vec2 _offset;
+    TextureRef _target;
 };
 
 }  // namespace jv

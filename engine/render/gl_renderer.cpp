@@ -25,6 +25,7 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_light;
 uniform vec2 u_screen;
+uniform float u_y_sign;  // -1 draws top-down on screen; +1 into render targets (rows as in images)
 out vec2 UV;
 out vec4 COLOR;
 out vec2 v_light;
@@ -33,7 +34,7 @@ void main() {
     COLOR = a_color;
     v_light = a_light;
     vec2 p = a_pos / u_screen * 2.0 - 1.0;
-    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    gl_Position = vec4(p.x, p.y * u_y_sign, 0.0, 1.0);
 }
 )";
 
@@ -97,10 +98,11 @@ uint64_t g_live_owner = 0;
 
 struct GlRenderer::Program {
     GlProgram gl;
-    int u_screen = -1, u_tint = -1, u_time = -1, u_blend = -1, u_texture = -1, u_lights = -1;
+    int u_screen = -1, u_y_sign = -1, u_tint = -1, u_time = -1, u_blend = -1, u_texture = -1, u_lights = -1;
     bool ok = false;
     void locate() {
         u_screen = gl.uniform("u_screen");
+        u_y_sign = gl.uniform("u_y_sign");
         u_tint = gl.uniform("u_tint");
         u_time = gl.uniform("TIME");
         u_blend = gl.uniform("u_blend");
@@ -194,6 +196,7 @@ bool GlRenderer::_init(std::string* error) {
 
     glGenFramebuffers(1, &_scene_fbo);
     glGenFramebuffers(1, &_light_fbo);
+    glGenFramebuffers(1, &_target_fbo);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     return true;
@@ -221,6 +224,7 @@ GlRenderer::~GlRenderer() {
     if (_light_tex) glDeleteTextures(1, &_light_tex);
     if (_scene_fbo) glDeleteFramebuffers(1, &_scene_fbo);
     if (_light_fbo) glDeleteFramebuffers(1, &_light_fbo);
+    if (_target_fbo) glDeleteFramebuffers(1, &_target_fbo);
 }
 
 void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
@@ -302,9 +306,30 @@ GlRenderer::Program* GlRenderer::_program_for(const Material* m, bool lit) {
     return it->second->ok ? it->second.get() : fallback;
 }
 
+void GlRenderer::_bind_target(const Texture* target, bool clear) {
+    if (!target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _scene_fbo);
+        _pass_size = _size;
+        _pass_size_is_target = false;
+    } else {
+        glActiveTexture(GL_TEXTURE0);
+        GLuint id = _texture_id(target);
+        glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+        _pass_size = {std::max(1, target->width()), std::max(1, target->height())};
+        _pass_size_is_target = true;
+    }
+    glViewport(0, 0, _pass_size.x, _pass_size.y);
+    if (clear) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
 void GlRenderer::_use(Program* p, const RenderFrame& frame) {
     glUseProgram(p->gl.id());
-    glUniform2f(p->u_screen, float(_size.x), float(_size.y));
+    glUniform2f(p->u_screen, float(_pass_size.x), float(_pass_size.y));
+    glUniform1f(p->u_y_sign, _pass_size_is_target ? 1.0f : -1.0f);
     Color t = frame.world_tint();
     glUniform4f(p->u_tint, t.r, t.g, t.b, t.a);
     glUniform1f(p->u_time, float(frame.time()));
@@ -371,6 +396,7 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_idx.size() * sizeof(uint32_t)), _idx.data(), GL_STREAM_DRAW);
     glUseProgram(_light->gl.id());
     glUniform2f(_light->u_screen, float(_size.x), float(_size.y));
+    glUniform1f(_light->u_y_sign, -1.0f);
     glUniform1i(_light->u_texture, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -418,18 +444,14 @@ void GlRenderer::render(const RenderFrame& frame) {
             const Texture* tex = c.texture.get();
             bool lit = it.light_group >= 0;
             if (_batches.empty() || _batches.back().texture != tex || _batches.back().material != it.material ||
-                _batches.back().blend != uint8_t(it.blend) || _batches.back().lit != lit)
-                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, uint32_t(_idx.size()), 0});
+                _batches.back().blend != uint8_t(it.blend) || _batches.back().lit != lit ||
+                _batches.back().target != it.target)
+                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, it.target, uint32_t(_idx.size()), 0});
             for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k]);
             _batches.back().count += c.index_count;
         }
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, _scene_fbo);
-    glViewport(0, 0, size.x, size.y);
-    Color cc = frame.clear_color();
-    glClearColor(cc.r, cc.g, cc.b, cc.a);
-    glClear(GL_COLOR_BUFFER_BIT);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(Vertex)), _verts.data(), GL_STREAM_DRAW);
@@ -440,9 +462,21 @@ void GlRenderer::render(const RenderFrame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, _light_tex);
     glActiveTexture(GL_TEXTURE0);
 
+    for (const Texture* t : frame.targets()) _bind_target(t, true);
+    _bind_target(nullptr, false);
+    Color cc = frame.clear_color();
+    glClearColor(cc.r, cc.g, cc.b, cc.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+
     Program* current = nullptr;
     int current_blend = -1;
+    const Texture* current_target = nullptr;
     for (const Batch& b : _batches) {
+        if (b.target != current_target || (b.target && !current)) {
+            current_target = b.target;
+            _bind_target(b.target, false);
+            current = nullptr;  // the pass size changed: set the uniforms again
+        }
         Program* p = _program_for(b.material, b.lit);
         if (p != current) {
             current = p;

@@ -54,6 +54,7 @@ private:
         const Material* material;
         uint8_t blend;
         bool lit;  // samples a light buffer
+        const Texture* target;
         uint32_t first;
         uint32_t count;
     };
@@ -71,6 +72,7 @@ private:
     uint32_t _texture_id(const Texture* t);
     Program* _program_for(const Material* m, bool lit);
     void _use(Program* p, const RenderFrame& frame);
+    void _bind_target(const Texture* target, bool clear);
     void _apply_params(Program* p, const Material* m);
     void _draw_lights(const RenderFrame& frame);
     void _flush_releases();
@@ -85,6 +87,9 @@ private:
     uint32_t _white = 0;
     uint32_t _scene_fbo = 0, _scene_tex = 0;
     uint32_t _light_fbo = 0, _light_tex = 0;
+    uint32_t _target_fbo = 0;
+    Vec2i _pass_size{0, 0};  // the size of what is being drawn into (screen or render target)
+    bool _pass_size_is_target = false;
     Vec2i _size{0, 0};
     int _light_layers = 0;
     Vec2i _present_size{0, 0};

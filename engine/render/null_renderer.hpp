@@ -25,6 +25,7 @@ struct RecordedCommand {
     const Material* material = nullptr;
     bool lit = false;
     int light_group = -1;
+    const Texture* target = nullptr;  // render target, null for the screen
 };
 
 class NullRenderer : public Renderer {

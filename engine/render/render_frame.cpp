@@ -15,6 +15,7 @@ void RenderFrame::build(const Viewport& viewport) {
     _items.clear();
     _lights.clear();
     _groups.clear();
+    _targets.clear();
     _units.clear();
     _size = viewport.size();
     _clear = viewport.clear_color();
@@ -27,12 +28,18 @@ void RenderFrame::build(const Viewport& viewport) {
     root.layer_xf = viewport.world_transform();
     _children(tree.root(), root);
 
-    std::sort(_items.begin(), _items.end(), [](const RenderItem& a, const RenderItem& b) {
+    std::sort(_items.begin(), _items.end(), [this](const RenderItem& a, const RenderItem& b) {
+        if (a.target != b.target) return _target_rank(a.target) < _target_rank(b.target);
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.z != b.z) return a.z < b.z;
         return a.order < b.order;
     });
     _assign_light_groups();
+}
+
+int RenderFrame::_target_rank(const Texture* t) const {
+    if (!t) return int(_targets.size());
+    return int(std::find(_targets.begin(), _targets.end(), t) - _targets.begin());
 }
 
 void RenderFrame::_children(Node* n, const Ctx& ctx) {
@@ -44,8 +51,13 @@ void RenderFrame::_visit(Node* n, const Ctx& ctx) {
         if (!layer->is_visible()) return;
         Ctx c;
         c.layer = layer->layer();
-        c.lit = layer->follow_camera();
+        c.lit = layer->follow_camera() && !layer->render_target();
         c.layer_xf = _viewport->layer_transform(layer);
+        if (const Texture* t = layer->render_target().get()) {
+            auto found = std::find(_targets.begin(), _targets.end(), t);
+            c.target = int(found - _targets.begin());
+            if (found == _targets.end()) _targets.push_back(t);
+        }
         _children(n, c);
         return;
     }
@@ -104,6 +116,7 @@ RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
         it.order = uint32_t(_items.size() - 1);
         it.light_mask = ci->light_mask();
         it.lit = ctx.lit;
+        it.target = ctx.target >= 0 ? _targets[size_t(ctx.target)] : nullptr;
     }
     return child;
 }

@@ -2,7 +2,7 @@
 // RenderFrame: one frame flattened for a renderer. Both renderers draw from it, so what the null
 // renderer records is what the OpenGL renderer draws.
 //
-// Order: layers by number; inside a layer by absolute z; then y-sort and tree order. A y-sorted
+// Order: render targets first (each target's items together), then the screen; layers by number; inside a layer by absolute z; then y-sort and tree order. A y-sorted
 // item sorts its children by global y (ties by tree order); a child that is itself y-sorted takes
 // part with its own children in the same pass, so things kept under different parents (buildings,
 // walkers) still sort together. A child that is not y-sorted moves as one unit with its subtree.
@@ -43,6 +43,7 @@ struct RenderItem {
     uint32_t light_mask = 0;
     bool lit = false;        // on a lit (world) layer: tint and lights apply
     int light_group = -1;    // index into RenderFrame::light_groups(), -1 for tint only
+    const Texture* target = nullptr;  // the render target drawn into; null for the screen
 };
 
 struct RenderLight {
@@ -66,6 +67,8 @@ public:
     const std::vector<RenderLight>& lights() const { return _lights; }
     // Item light masks in use this frame; a light belongs to group g when it shares a bit with it.
     const std::vector<uint32_t>& light_groups() const { return _groups; }
+    // Render targets drawn this frame, in drawing order (their items come before the screen's).
+    const std::vector<const Texture*>& targets() const { return _targets; }
     static bool light_in_group(const RenderLight& l, uint32_t group_mask) { return (l.cull_mask & group_mask) != 0; }
 
     Vec2i size() const { return _size; }
@@ -81,6 +84,7 @@ private:
         int z = 0;
         int layer = 0;
         bool lit = true;
+        int target = -1;  // index into _targets
     };
     struct Unit {
         Node* node;
@@ -98,11 +102,13 @@ private:
     void _collect_units(Node* n, const Ctx& ctx);
     void _y_sort_children(CanvasItem* ci, const Ctx& child_ctx);
     void _assign_light_groups();
+    int _target_rank(const Texture* t) const;
 
     const Viewport* _viewport = nullptr;
     std::vector<RenderItem> _items;
     std::vector<RenderLight> _lights;
     std::vector<uint32_t> _groups;
+    std::vector<const Texture*> _targets;
     std::vector<Unit> _units;
     Vec2i _size;
     Color _clear;

@@ -52,6 +52,7 @@ Transform2D Viewport::world_transform() const {
 
 Transform2D Viewport::layer_transform(const CanvasLayer* layer) const {
     if (!layer) return world_transform();
+    if (layer->render_target()) return Transform2D::translation(layer->offset());
     if (layer->follow_camera()) return world_transform();
     return Transform2D::scaling({_content_scale, _content_scale}) * Transform2D::translation(layer->offset());
 }

@@ -207,3 +207,31 @@ TEST_F(ScreenshotTest, HeadlessScreenshotWritesTheLastDrawnFrame) {
 
 }  // namespace
 }  // namespace jv
+
+namespace jv {
+namespace {
+
+TEST_F(GlRendererTest, RenderTargetLayerDrawsIntoATextureOthersShow) {
+    // A 20 x 10 target: red on its top half, green below; shown at 4x on the screen.
+    TextureRef target = Texture::from_image(Image(20, 10), TextureFilter::NEAREST);
+    auto* layer = root()->add_child(std::make_unique<CanvasLayer>("Mini", 3));
+    layer->set_render_target(target);
+    layer->make_child<Rect>("Top", Rect2(0, 0, 20, 5), Color(1, 0, 0));
+    layer->make_child<Rect>("Bottom", Rect2(0, 5, 20, 5), Color(0, 1, 0));
+    class Show : public CanvasItem {
+    public:
+        TextureRef t;
+        void draw(Canvas& c) override { c.draw_texture_rect(t, Rect2(10, 10, 80, 40)); }
+    };
+    auto* show = root()->make_child<Show>();
+    show->t = target;
+    Image img = frame();
+    expect_near(at(img, 50, 15), Color(1, 0, 0), "target top");
+    expect_near(at(img, 50, 45), Color(0, 1, 0), "target bottom");
+    expect_near(at(img, 120, 30), Color(0, 0, 0), "screen outside");
+    // The target's drawing is not on the screen itself.
+    expect_near(at(img, 5, 5), Color(0, 0, 0), "screen corner");
+}
+
+}  // namespace
+}  // namespace jv

@@ -108,6 +108,16 @@ TEST_F(RenderFrameTest, LayersDrawByNumberWhereverTheyAre) {
     EXPECT_EQ(order(), (std::vector<std::string>{"World", "Bar", "Card"}));
     EXPECT_TRUE(renderer.commands()[0].lit);
     EXPECT_FALSE(renderer.commands()[1].lit);
+
+    // A layer with a render target is drawn first, into its texture, whatever its number.
+    TextureRef mini = Texture::from_image(Image(16, 16));
+    auto* map = root()->add_child(std::make_unique<CanvasLayer>("Minimap", 50));
+    map->set_render_target(mini);
+    map->make_child<Box>("Dot");
+    step_frames(1);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Dot", "World", "Bar", "Card"}));
+    EXPECT_EQ(renderer.commands()[0].target, mini.get());
+    EXPECT_EQ(renderer.commands()[1].target, nullptr);
 }
 
 TEST_F(RenderFrameTest, ModulateInheritsSelfModulateDoesNotAndHiddenSubtreesVanish) {
