@@ -17,12 +17,17 @@ extern char** environ;
 namespace jv {
 namespace {
 
-int run(const std::vector<std::string>& args) {
+// Runs a program (no shell) and returns its exit code; `extra_env` entries ("NAME=value") are added.
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (const auto& e : extra_env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,6 +107,15 @@ TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);
     EXPECT_FALSE(Files::exists(out.file("x.png")));
+}
+
+TEST_F(GalleryTest, NoOpenGLDriverGivesExitCodeOneAndNoPicture) {
+    // Mesa's loader finds no driver in an empty folder: the context cannot be made.
+    std::string png = out.file("none.png");
+    int rc = run({tool, png}, {"LIBGL_DRIVERS_PATH=" + out.path(), "MESA_LOADER_DRIVER_OVERRIDE=none"});
+    if (rc == 0) GTEST_SKIP() << "this OpenGL driver does not honour LIBGL_DRIVERS_PATH";
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(Files::exists(png));
 }
 
 }  // namespace

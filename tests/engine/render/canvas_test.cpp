@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/geometry.hpp"
+#include "engine/render/shader.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "support/test_env.hpp"
@@ -123,6 +125,16 @@ TEST_F(TextureCacheTest, CachesHitsAndMissesUntilInvalidated) {
     EXPECT_FALSE(TextureCache::contains(user_dir() + "/shot.png"));
     // Paths that step outside the data root are refused, logged and served the fallback.
     EXPECT_EQ(TextureCache::load("../pic.png"), TextureCache::fallback());
+}
+
+TEST_F(TextureCacheTest, MissingShaderFileLogsOnceAndDrawsWithoutIt) {
+    ASSERT_TRUE(Files::write_atomic(data.file("glow.glsl"), "vec4 fragment() { return COLOR; }\n"));
+    auto ok = Shader::load("glow.glsl");
+    EXPECT_FALSE(ok->failed());
+    EXPECT_NE(ok->code().find("fragment"), std::string::npos);
+    auto missing = Shader::load("nothing.glsl");
+    EXPECT_TRUE(missing->failed());
+    EXPECT_EQ(log().errors().size(), 1u);
 }
 
 }  // namespace
