@@ -10,22 +10,21 @@ AnimatedSprite::AnimatedSprite(std::string name) : CanvasItem(std::move(name)) {
 
 void AnimatedSprite::set_sheet(SpriteSheetRef sheet) {
     _sheet = std::move(sheet);
-    _current = nullptr;
     _playing = false;
     _frame = 0;
-    if (_sheet && !_animation.empty()) _current = _sheet->animation(_animation);
+    _index = _sheet && !_animation.empty() ? _sheet->animation_index(_animation) : -1;
     queue_redraw();
 }
 
 void AnimatedSprite::play(const std::string& name) {
-    const SpriteSheet::Animation* a = _sheet ? _sheet->animation(name) : nullptr;
-    if (!a) {
+    int index = _sheet ? _sheet->animation_index(name) : -1;
+    if (index < 0) {
         log_warning("AnimatedSprite: %s has no animation %s", this->name().c_str(), name.c_str());
         return;
     }
     _paused = false;
-    if (a == _current && _playing) return;
-    _current = a;
+    if (index == _index && _playing) return;
+    _index = index;
     _animation = name;
     _frame = 0;
     _clock = 0.0;
@@ -39,25 +38,30 @@ void AnimatedSprite::stop() {
 }
 
 void AnimatedSprite::set_frame(int frame) {
-    int n = _current ? int(_current->frames.size()) : 1;
+    const SpriteSheet::Animation* a = _current();
+    int n = a ? int(a->frames.size()) : 1;
     _frame = std::clamp(frame, 0, n - 1);
     _clock = 0.0;
     queue_redraw();
 }
 
-int AnimatedSprite::sheet_frame() const { return _current ? _current->frames[size_t(_frame)] : 0; }
+int AnimatedSprite::sheet_frame() const {
+    const SpriteSheet::Animation* a = _current();
+    return a ? a->frames[size_t(std::min(_frame, int(a->frames.size()) - 1))] : 0;
+}
 
 void AnimatedSprite::advance(double seconds) {
-    if (!_playing || _paused || !_current) return;
+    const SpriteSheet::Animation* a = _current();
+    if (!_playing || _paused || !a) return;
     _clock += seconds * _speed;
-    double period = 1.0 / _current->fps;
-    int n = int(_current->frames.size());
+    double period = 1.0 / a->fps;
+    int n = int(a->frames.size());
     int before = _frame;
     while (_clock >= period) {
         _clock -= period;
         if (_frame + 1 < n) {
             ++_frame;
-        } else if (_current->loop) {
+        } else if (a->loop) {
             _frame = 0;
         } else {
             _playing = false;  // hold the last frame

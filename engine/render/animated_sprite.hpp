@@ -51,8 +51,14 @@ protected:
     void draw(Canvas& canvas) override;
 
 private:
+    // The playing animation, by index: the sheet may gain animations (and move them) meanwhile.
+    const SpriteSheet::Animation* _current() const {
+        return _sheet && _index >= 0 && _index < int(_sheet->animations().size()) ? &_sheet->animations()[size_t(_index)]
+                                                                                   : nullptr;
+    }
+
     SpriteSheetRef _sheet;
-    const SpriteSheet::Animation* _current = nullptr;
+    int _index = -1;
     std::string _animation;
     double _clock = 0.0;
     int _frame = 0;

@@ -44,10 +44,15 @@ void SpriteSheet::add_animation_range(const std::string& name, int first, int la
     add_animation(name, std::move(frames), fps, loop);
 }
 
+int SpriteSheet::animation_index(const std::string& name) const {
+    for (size_t i = 0; i < _animations.size(); ++i)
+        if (_animations[i].name == name) return int(i);
+    return -1;
+}
+
 const SpriteSheet::Animation* SpriteSheet::animation(const std::string& name) const {
-    for (const Animation& a : _animations)
-        if (a.name == name) return &a;
-    return nullptr;
+    int i = animation_index(name);
+    return i < 0 ? nullptr : &_animations[size_t(i)];
 }
 
 }  // namespace jv

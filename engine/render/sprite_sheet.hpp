@@ -37,6 +37,8 @@ public:
     // Every frame from `first` to `last` inclusive.
     void add_animation_range(const std::string& name, int first, int last, float fps, bool loop);
     const Animation* animation(const std::string& name) const;
+    // Index into animations() (which only grows; a replaced animation keeps its place), -1 if none.
+    int animation_index(const std::string& name) const;
     bool has_animation(const std::string& name) const { return animation(name) != nullptr; }
     const std::vector<Animation>& animations() const { return _animations; }
 

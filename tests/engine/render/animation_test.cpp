@@ -35,6 +35,8 @@ TEST_F(AnimatedSpriteTest, LoopsHoldsPausesAndScales) {
     s->animation_finished.connect([&] { ++finished; });
 
     s->play("walk");
+    // The sheet may gain animations while one plays.
+    for (int i = 0; i < 20; ++i) s->sheet()->add_animation("extra" + std::to_string(i), {0}, 1.0f, true);
     s->advance(0.25);  // 2.5 frames at 10 fps
     EXPECT_EQ(s->frame(), 2);
     s->advance(0.2);  // wraps
