@@ -1,7 +1,8 @@
 #pragma once
 // NullRenderer: draws nothing and records every canvas command of each frame in drawing order, with
 // its item, final transform, colour, layer, z, blend mode, material and lighting, so tests can see
-// what would be drawn. The record is kept until the next frame.
+// what would be drawn. The record is kept until the next frame; its item, light and texture
+// pointers are only good while those still exist.
 
 #include <vector>
 
