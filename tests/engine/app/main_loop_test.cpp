@@ -35,7 +35,7 @@ TEST_F(MainLoopTest, HeadlessRunWithoutDrawingNeedsNoWindow) {
     SceneTree tree;
     AppOptions o;
     o.headless = true;
-    o.frames = 5;
+    o.frames = 75;
     MainLoop loop(tree, o);
     bool started = false;
     loop.on_started = [&](MainLoop& l) {
@@ -45,9 +45,10 @@ TEST_F(MainLoopTest, HeadlessRunWithoutDrawingNeedsNoWindow) {
     };
     EXPECT_EQ(loop.run(), 0);
     EXPECT_TRUE(started);
-    EXPECT_EQ(tree.frame_count(), 5u);
-    EXPECT_NEAR(tree.elapsed(), 5 * MainLoop::FIXED_DELTA, 1e-9);
+    EXPECT_EQ(tree.frame_count(), 75u);
+    EXPECT_NEAR(tree.elapsed(), 75 * MainLoop::FIXED_DELTA, 1e-9);
     EXPECT_FALSE(loop.draws());
+    EXPECT_NEAR(loop.measured_fps(), 60.0, 0.5);  // headless frames count in stepped time
 }
 
 }  // namespace
