@@ -36,6 +36,7 @@ AppOptions parse_app_args(int argc, char** argv);
 
 class MainLoop {
 public:
+    // The tree must outlive the loop (the loop's viewport detaches from it on destruction).
     MainLoop(SceneTree& tree, const AppOptions& options);
     ~MainLoop();
     // Runs until the tree quits or the frame count is reached; returns the exit code.
