@@ -9,6 +9,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
+#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         jv::SceneTree tree;
         // The core services come before any scene: the game data first, then the event bus.
         jv::create_services(tree.root());
+        tree.set_current_scene(jv::WorldScene::build());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }

@@ -44,11 +44,13 @@ bool read_point(const Variant& v, double& x, double& y) {
 
 Terrain& Terrain::current() {
     const String key = current_key();
-    if (!_current || _current->_key != key) {
+    const uint64_t source = data() ? data()->object_id() : 0;
+    if (!_current || _current->_key != key || _current->_source != source) {
         Dictionary shapes;
         if (const DataDB* db = data()) shapes = db->balance.get_dict("terrain");
         _current = std::make_unique<Terrain>(shapes, IsoGrid::map_size());
         _current->_key = key;
+        _current->_source = source;
     }
     return *_current;
 }

@@ -49,6 +49,7 @@ private:
     Vec2i _size;
     std::vector<uint8_t> _kinds;  // row-major, one per map cell
     String _key;
+    uint64_t _source = 0;  // the data service it was built from
 
     static std::unique_ptr<Terrain> _current;
 };
