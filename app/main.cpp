@@ -10,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
+#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         audio.init(options.headless ? jv::AudioDevice::NULL_DEVICE : jv::AudioDevice::AUTO, &tree);
         // The core services come before any scene: the game data first, then the event bus.
         jv::create_services(tree.root());
+        tree.set_current_scene(jv::WorldScene::build());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }
