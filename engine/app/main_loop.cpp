@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
+#include "engine/os/os_info.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/viewport.hpp"
 
@@ -86,6 +87,8 @@ int MainLoop::_start_drawing() {
     _renderer->set_video_driver(Window::video_driver());
     log_info("Renderer: %s, %s (%s driver)", _renderer->gl_renderer_name().c_str(), _renderer->gl_vendor().c_str(),
              _renderer->video_driver().c_str());
+    OSInfo::set_graphics_facts("OpenGL 3.3", _renderer->gl_vendor(), _renderer->gl_renderer_name(),
+                               _renderer->video_driver());
     Vec2i size = _window->is_offscreen() ? wo.size : _window->drawable_size();
     if (!_window->is_offscreen()) _renderer->set_present_size(size);
     _viewport = std::make_unique<Viewport>(_tree, _renderer.get(), size);
