@@ -39,8 +39,8 @@ bool is_common(char32_t cp) {
 
 }  // namespace
 
-Font::Font(std::string name, const std::vector<std::string>& paths, bool add_system_fallback)
-    : _name(std::move(name)), _id(g_next_id++) {
+Font::Font(std::string name, const std::vector<std::string>& paths, bool bold, bool add_system_fallback)
+    : _name(std::move(name)), _id(g_next_id++), _bold(bold) {
     std::vector<std::string> wanted = paths;
     if (add_system_fallback) {
         std::string fb = FontLibrary::system_fallback();
@@ -63,10 +63,7 @@ int Font::pixel_size(float size, float scale) {
 FontFace* Font::face(int index, int pixel_size) {
     if (index < 0 || index >= face_count()) return nullptr;
     auto& faces = _sized[pixel_size];
-    if (faces.empty()) {
-        faces.reserve(_paths.size());
-        for (const std::string& p : _paths) faces.push_back(FontFace::open(p, pixel_size));
-    }
+    while (faces.size() < _paths.size()) faces.push_back(FontFace::open(_paths[faces.size()], pixel_size));
     return faces[size_t(index)].get();
 }
 
@@ -76,8 +73,21 @@ int Font::face_for(char32_t cp, int previous) {
     if (previous >= 0 && previous < n && is_common(cp) && _probes[size_t(previous)]->has_glyph(cp)) return previous;
     for (int i = 0; i < n; ++i)
         if (_probes[size_t(i)]->has_glyph(cp)) return i;
-    // Nothing covers it: the last face (the system's fallback) draws its missing-glyph mark.
-    return n - 1;
+    auto known = _uncovered.find(cp);
+    if (known != _uncovered.end()) return known->second >= 0 ? known->second : n - 1;
+    int found = -1;
+    std::string path = FontLibrary::fallback_for(cp, _bold);
+    if (!path.empty() && std::find(_paths.begin(), _paths.end(), path) == _paths.end()) {
+        auto probe = FontFace::open(path, 16);
+        if (probe->valid() && probe->has_glyph(cp)) {
+            found = int(_paths.size());
+            _paths.push_back(path);
+            _probes.push_back(std::move(probe));
+        }
+    }
+    _uncovered.emplace(cp, found);
+    // Nothing covers it: the last face draws its missing-glyph mark.
+    return found >= 0 ? found : n - 1;
 }
 
 const Font::SizeMetrics& Font::metrics(int px) {

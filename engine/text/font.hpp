@@ -5,8 +5,8 @@
 // units of `size` (pixels / scale).
 //
 // Files that cannot be opened are dropped with one log line. The system's fallback face (from
-// fontconfig) ends every chain: code points no face of the chain covers are drawn with it, and when
-// even it lacks them, with its missing-glyph mark. A font with no usable face at all still lays text
+// fontconfig) ends every chain, and code points no face of the chain covers are drawn with a face
+// fontconfig finds for them or, when no installed face has them, as a missing-glyph mark. A font with no usable face at all still lays text
 // out (with empty glyphs), so nothing above ever has to check.
 
 #include <memory>
@@ -22,8 +22,9 @@ namespace jv {
 
 class Font {
 public:
-    // `paths` in fallback order. `name` labels log lines and cache keys.
-    Font(std::string name, const std::vector<std::string>& paths, bool add_system_fallback = true);
+    // `paths` in fallback order. `name` labels log lines. `bold` picks the weight of the faces
+    // fontconfig adds for code points the chain lacks.
+    Font(std::string name, const std::vector<std::string>& paths, bool bold = false, bool add_system_fallback = true);
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -37,8 +38,9 @@ public:
     // The face `index` of the chain opened at `pixel_size`; never null while index < face_count().
     FontFace* face(int index, int pixel_size);
     // Which face draws `cp`: the first that covers it, except that marks, spaces and punctuation
-    // stay with `previous` when it covers them (so a run is not split at every space). -1 when the
-    // font has no face at all.
+    // stay with `previous` when it covers them (so a run is not split at every space). A code point
+    // no face covers brings in a face fontconfig finds for it (appended to the chain); without one,
+    // the last face draws its missing-glyph mark. -1 when the font has no face at all.
     int face_for(char32_t cp, int previous);
 
     float ascent(float size, float scale = 1.0f);
@@ -61,6 +63,8 @@ private:
     std::vector<std::unique_ptr<FontFace>> _probes;  // one opened face per path, for coverage
     std::unordered_map<int, std::vector<std::unique_ptr<FontFace>>> _sized;
     std::unordered_map<int, SizeMetrics> _metrics;
+    std::unordered_map<char32_t, int> _uncovered;  // code point -> face found for it (-1: none)
+    bool _bold = false;
 };
 
 }  // namespace jv

@@ -43,8 +43,13 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& path, int pixel_size
         return f;
     }
     f->_face = face;
-    f->_hb = hb_ft_font_create_referenced(face);
-    hb_ft_font_set_load_flags(f->_hb, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
+    // HarfBuzz reads advances and marks from the font's own tables (much faster than asking
+    // FreeType glyph by glyph); positions come out in 26.6 pixels at this size.
+    hb_face_t* hb_face = hb_ft_face_create_referenced(face);
+    f->_hb = hb_font_create(hb_face);
+    hb_face_destroy(hb_face);
+    hb_font_set_scale(f->_hb, f->_pixel_size * 64, f->_pixel_size * 64);
+    hb_font_set_ppem(f->_hb, unsigned(f->_pixel_size), unsigned(f->_pixel_size));
     const FT_Size_Metrics& m = face->size->metrics;
     f->_ascent = std::ceil(float(m.ascender) / 64.0f);
     f->_descent = std::ceil(float(-m.descender) / 64.0f);
@@ -53,7 +58,7 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& path, int pixel_size
 }
 
 FontFace::~FontFace() {
-    if (_hb) hb_font_destroy(_hb);  // releases its reference to the FreeType face
+    if (_hb) hb_font_destroy(_hb);  // releases its face's reference to the FreeType face
     if (_face) FT_Done_Face(_face);
 }
 

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include <strings.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -85,6 +86,40 @@ std::string FontLibrary::system_fallback() {
     return path;
 }
 
+std::string FontLibrary::fallback_for(char32_t cp, bool bold) {
+    static std::map<std::pair<char32_t, bool>, std::string> known;
+    std::lock_guard lock(g_mutex);
+    auto it = known.find({cp, bold});
+    if (it != known.end()) return it->second;
+    std::string result;
+    FcConfig* config = FcConfigGetCurrent();
+    FcPattern* pattern = config ? FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:weight=bold"
+                                                                                    : "sans-serif:weight=regular"))
+                                : nullptr;
+    if (pattern) {
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, FcChar32(cp));
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult res = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &res);
+        if (match) {
+            FcChar8* file = nullptr;
+            FcCharSet* has = nullptr;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+                FcCharSetHasChar(has, FcChar32(cp)) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                file)
+                result = reinterpret_cast<char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcCharSetDestroy(wanted);
+        FcPatternDestroy(pattern);
+    }
+    known.emplace(std::make_pair(cp, bold), result);
+    return result;
+}
+
 void FontLibrary::report_broken(const std::string& path, const std::string& why) {
     static std::set<std::string> reported;
     std::lock_guard lock(g_mutex);
@@ -116,7 +151,7 @@ std::shared_ptr<Font> FontLibrary::get(FontStyle style) {
     std::shared_ptr<Font>& f = fonts[int(style)];
     if (!f) {
         static const char* names[] = {"body", "body_bold", "heading"};
-        f = std::make_shared<Font>(names[int(style)], chain_paths(style));
+        f = std::make_shared<Font>(names[int(style)], chain_paths(style), style != FontStyle::BODY);
     }
     return f;
 }

@@ -31,6 +31,9 @@ public:
     static std::string find(const std::string& file_name, const std::string& family, bool bold);
     // A face for code points nothing else covers: fontconfig's "sans-serif", or "".
     static std::string system_fallback();
+    // A face that covers `cp`, asked of fontconfig (in the weight wanted), or "" when none has it.
+    // Answers, misses included, are kept.
+    static std::string fallback_for(char32_t cp, bool bold);
     // Logs once per path that a font file is missing or broken.
     static void report_broken(const std::string& path, const std::string& why);
 
