@@ -24,6 +24,8 @@ namespace jv {
 class Font;
 
 enum class TextWrap { NONE, WORD };
+// Where each line sits in the text's box (its wrap width, or its widest line).
+enum class TextAlign { LEFT, CENTER, RIGHT };
 
 struct LayoutGlyph {
     uint32_t glyph = 0;  // glyph index in its face
