@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include <strings.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,9 +27,19 @@ struct FaceFile {
     bool bold;
 };
 
+// fontconfig's configuration, loaded on first use and released at exit (so leak checkers stay quiet).
+FcConfig* fc_config() {
+    static FcConfig* config = [] {
+        FcConfig* c = FcConfigGetCurrent();
+        if (c) std::atexit(FcFini);
+        return c;
+    }();
+    return config;
+}
+
 std::string fontconfig_match(const std::string& pattern_text, const std::string& want_family) {
     std::string result;
-    FcConfig* config = FcConfigGetCurrent();
+    FcConfig* config = fc_config();
     if (!config) return result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
     if (!pattern) return result;
@@ -92,7 +103,7 @@ std::string FontLibrary::fallback_for(char32_t cp, bool bold) {
     auto it = known.find({cp, bold});
     if (it != known.end()) return it->second;
     std::string result;
-    FcConfig* config = FcConfigGetCurrent();
+    FcConfig* config = fc_config();
     FcPattern* pattern = config ? FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:weight=bold"
                                                                                     : "sans-serif:weight=regular"))
                                 : nullptr;
