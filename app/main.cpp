@@ -8,6 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
+#include "services/services.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         jv::SceneTree tree;
+        // The core services come before any scene: the game data first, then the event bus.
+        jv::create_services(tree.root());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }
