@@ -4,11 +4,13 @@
 
 #include "app/game_version.hpp"
 #include "engine/app/main_loop.hpp"
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
+#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -23,8 +25,12 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         jv::SceneTree tree;
+        // Headless runs mix on the null device, by frame time.
+        jv::AudioServer audio;
+        audio.init(options.headless ? jv::AudioDevice::NULL_DEVICE : jv::AudioDevice::AUTO, &tree);
         // The core services come before any scene: the game data first, then the event bus.
         jv::create_services(tree.root());
+        tree.set_current_scene(jv::WorldScene::build());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }
