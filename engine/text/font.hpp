@@ -6,8 +6,9 @@
 //
 // Files that cannot be opened are dropped with one log line. The system's fallback face (from
 // fontconfig) ends every chain, and code points no face of the chain covers are drawn with a face
-// fontconfig finds for them or, when no installed face has them, as a missing-glyph mark. A font with no usable face at all still lays text
-// out (with empty glyphs), so nothing above ever has to check.
+// fontconfig finds for them or, when no installed face has them, as a missing-glyph mark. A font
+// with no usable face at all still lays text out (with empty glyphs), so nothing above ever has to
+// check. Fonts are used from the main thread only.
 
 #include <memory>
 #include <string>
