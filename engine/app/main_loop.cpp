@@ -8,6 +8,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/sdl_event_converter.hpp"
 #include "engine/os/os_info.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/viewport.hpp"
@@ -98,6 +100,8 @@ int MainLoop::_start_drawing() {
         if (!_window->is_offscreen()) _renderer->set_present_size(s);
     });
     _window->close_request.connect([this] { _tree.quit(0); });
+    Input::converter().set_window_size(_window->is_offscreen() ? wo.size : _window->size());
+    _window->set_event_handler([](const SDL_Event& e) { Input::handle_sdl_event(e); });
     return 0;
 }
 
@@ -107,6 +111,7 @@ int MainLoop::run() {
     if (must_draw) {
         if (int rc = _start_drawing(); rc != 0) return rc;
     }
+    Input::attach(_tree);  // headless runs too: posted events are dispatched the same way
     if (on_started) on_started(*this);
 
     bool real_time = !_options.headless;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/geometry.hpp"
+#include "engine/render/text_drawer.hpp"
 #include "engine/render/texture.hpp"
 
 namespace jv {
@@ -197,6 +198,18 @@ void Canvas::draw_texture_rect_region(const TextureRef& texture, Rect2 dst, Rect
     Vec2 p = dst.position, e = dst.end();
     _quad(p, {e.x, p.y}, e, {p.x, e.y}, {u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}, modulate);
     _end(c);
+}
+
+Vec2 Canvas::draw_string(Font& font, Vec2 position, std::string_view text, float size, Color color, float outline,
+                         float max_width, Color outline_color, TextAlign align, float scale) {
+    TextStyle style;
+    style.color = color;
+    style.outline = outline;
+    style.outline_color = outline_color;
+    style.max_width = max_width;
+    style.align = align;
+    style.scale = scale;
+    return TextDrawer::shared().draw(*this, font, position, text, size, style);
 }
 
 void Canvas::draw_triangles(const std::vector<CanvasVertex>& vertices, const std::vector<uint32_t>& indices,

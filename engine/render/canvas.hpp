@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/render/transform2d.hpp"
+#include "engine/text/text_layout.hpp"
 
 namespace jv {
 
+class Font;
 class Texture;
 using TextureRef = std::shared_ptr<Texture>;
 
@@ -75,6 +78,13 @@ public:
     // Texture coordinates are fixed when recorded: redraw after a texture changes its size.
     void draw_texture_rect_region(const TextureRef& texture, Rect2 dst, Rect2 src_pixels,
                                   Color modulate = {1, 1, 1, 1}, bool flip_h = false, bool flip_v = false);
+    // Text with its top-left corner at `position`, glyph by glyph from the glyph atlas (TextDrawer):
+    // wrapped at `max_width` when positive, lines aligned in that width, an outline of `outline`
+    // pixels drawn under the fill. `scale` is the interface scale the text is shown at (glyphs are
+    // rasterised at size x scale). Returns the size of the text's box.
+    Vec2 draw_string(Font& font, Vec2 position, std::string_view text, float size, Color color,
+                     float outline = 0.0f, float max_width = 0.0f, Color outline_color = {0, 0, 0, 1},
+                     TextAlign align = TextAlign::LEFT, float scale = 1.0f);
     // Raw triangles: `indices` index `vertices` (positions in local space, UVs 0..1).
     void draw_triangles(const std::vector<CanvasVertex>& vertices, const std::vector<uint32_t>& indices,
                         const TextureRef& texture = nullptr);

@@ -10,6 +10,8 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/os/window.hpp"
+#include "engine/text/font.hpp"
+#include "engine/text/font_library.hpp"
 #include "support/test_env.hpp"
 
 extern char** environ;
@@ -101,6 +103,91 @@ TEST_F(GalleryTest, EnginePageDrawsEveryPartAndLightsByMask) {
         for (int x = 490; x < 710; ++x)
             if (img.get_pixel(x, y).r > 0.45f) ++lit;
     EXPECT_GT(lit, 400);
+}
+
+// Text ink on the text page: dark pixels (the paper, boxes and grey band are all light or mid).
+bool ink(const Image& img, int x, int y) {
+    Color c = img.get_pixel(x, y);
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.45f;
+}
+
+int ink_in(const Image& img, Rect2i r) {
+    int n = 0;
+    for (int y = r.position.y; y < r.end().y; ++y)
+        for (int x = r.position.x; x < r.end().x; ++x) n += ink(img, x, y);
+    return n;
+}
+
+// Lines of text between x0 and x1 in rows [y0, y1): bands of rows with ink, where a gap of fewer
+// than three empty rows (between a Thai letter and its marks) does not end a band.
+int ink_bands(const Image& img, int x0, int x1, int y0, int y1) {
+    int bands = 0, empty = 3;
+    for (int y = y0; y < y1; ++y) {
+        if (ink_in(img, Rect2i(x0, y, x1 - x0, 1)) > 0) {
+            if (empty >= 3) ++bands;
+            empty = 0;
+        } else {
+            ++empty;
+        }
+    }
+    return bands;
+}
+
+TEST_F(GalleryTest, TextPageWrapsWithinItsBoxesAndDrawsEveryMark) {
+    std::string png = out.file("text.png");
+    ASSERT_EQ(run({tool, png, "text"}), 0);
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(960, 540));
+
+    // Every size of the sample lines is drawn (left column, Thai, and beside it English).
+    EXPECT_EQ(ink_bands(img, 20, 240, 10, 190), 5);
+    EXPECT_EQ(ink_bands(img, 250, 560, 10, 190), 5);
+    EXPECT_GT(ink_in(img, Rect2i(20, 232, 280, 44)), 800) << "the heading face at 30 px";
+
+    // The paragraph wraps inside its 180-pixel box: four lines, and no ink right of the box.
+    EXPECT_EQ(ink_bands(img, 20, 200, 330, 520), 4);
+    EXPECT_EQ(ink_in(img, Rect2i(201, 328, 36, 192)), 0);
+    // The over-long word breaks into three lines inside its 60-pixel box, none past it.
+    EXPECT_EQ(ink_bands(img, 240, 300, 330, 448), 3);
+    EXPECT_EQ(ink_in(img, Rect2i(301, 328, 30, 120)), 0);
+
+    // Outline: white fill and dark outline, both over the grey band.
+    int white = 0, dark = 0;
+    for (int y = 200; y < 260; ++y)
+        for (int x = 480; x < 940; ++x) {
+            Color c = img.get_pixel(x, y);
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+            dark += c.r < 0.25f && c.g < 0.25f;
+        }
+    EXPECT_GT(white, 150);
+    EXPECT_GT(dark, 150);
+
+    // The marks are their own glyphs, not missing-glyph boxes: the middle row of each filled
+    // mark (a box would show two edge pixels there) is mostly ink.
+    Font& body = *FontLibrary::body();
+    const std::string line = "ทำบุญ 12 ครั้ง · 3×4 – ✓ ▲ ▼ ● 50% −2";
+    for (const char* mark : {"▲", "▼", "●"}) {
+        const size_t at = line.find(mark);
+        const int x0 = 480 + int(body.string_size(line.substr(0, at), 16.0f).x);
+        const int x1 = x0 + int(body.string_size(mark, 16.0f).x);
+        int top = 1000, bottom = -1;
+        for (int y = 288; y < 318; ++y)
+            if (ink_in(img, Rect2i(x0, y, x1 - x0, 1)) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_LE(top, bottom) << mark;
+        EXPECT_GE(ink_in(img, Rect2i(x0, (top + bottom) / 2, x1 - x0, 1)), 4) << mark;
+    }
+
+    // Alignment in the 300-pixel box from x 480: left starts at its edge, right ends at the other.
+    auto ink_span = [&](int y0, int y1) {
+        int first = 2000, last = -1;
+        for (int x = 470; x < 800; ++x)
+            if (ink_in(img, Rect2i(x, y0, 1, y1 - y0)) > 0) first = std::min(first, x), last = std::max(last, x);
+        return std::pair<int, int>(first, last);
+    };
+    auto left = ink_span(370, 388), centre = ink_span(390, 408), right = ink_span(410, 428);
+    EXPECT_NEAR(left.first, 481, 3);
+    EXPECT_NEAR((centre.first + centre.second) / 2, 630, 4);
+    EXPECT_NEAR(right.second, 779, 3);
 }
 
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {

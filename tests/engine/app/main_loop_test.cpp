@@ -4,6 +4,7 @@
 
 #include "engine/app/main_loop.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/input/input.hpp"
 #include "support/test_env.hpp"
 
 namespace jv {
@@ -49,6 +50,25 @@ TEST_F(MainLoopTest, HeadlessRunWithoutDrawingNeedsNoWindow) {
     EXPECT_NEAR(tree.elapsed(), 75 * MainLoop::FIXED_DELTA, 1e-9);
     EXPECT_FALSE(loop.draws());
     EXPECT_NEAR(loop.measured_fps(), 60.0, 0.5);  // headless frames count in stepped time
+}
+
+TEST_F(MainLoopTest, PostedEventsReachTheTreeInAHeadlessRun) {
+    static int presses = 0;
+    struct EscapeCounter : Node {
+        void unhandled_input(const InputEvent& e) override { presses += Input::is_action_pressed(e, "ui_cancel"); }
+    };
+    Input::reset();
+    SceneTree tree;
+    auto* counter = tree.root()->make_child<EscapeCounter>();
+    counter->set_process_unhandled_input(true);
+    AppOptions o;
+    o.headless = true;
+    o.frames = 3;
+    MainLoop loop(tree, o);
+    loop.on_started = [](MainLoop&) { Input::press_escape(); };
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(presses, 1);  // the tree (and the counter) is torn down by now
+    Input::reset();
 }
 
 }  // namespace
