@@ -4,6 +4,7 @@
 
 #include "app/game_version.hpp"
 #include "engine/app/main_loop.hpp"
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         jv::SceneTree tree;
+        // Headless runs mix on the null device, by frame time.
+        jv::AudioServer audio;
+        audio.init(options.headless ? jv::AudioDevice::NULL_DEVICE : jv::AudioDevice::AUTO, &tree);
         // The core services come before any scene: the game data first, then the event bus.
         jv::create_services(tree.root());
         jv::MainLoop loop(tree, options);
