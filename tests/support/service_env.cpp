@@ -77,6 +77,8 @@ void ServicesTest::merge_balance(const std::string& section, const std::string& 
     Dictionary target = balance.get_dict(section);
     if (!balance.get(section).is_dict()) balance.set(section, target);
     target.merge(fields);
+    for (const auto& [key, value] : fields)
+        if (value.is_nil()) target.erase(key);
     write_data("data/balance.json", json_stringify(balance));
 }
 

@@ -27,7 +27,8 @@ protected:
     // Writes (or replaces) a packaged file, path relative to the data root ("data/buildings.json").
     void write_data(const std::string& relative, const std::string& text);
     void remove_data(const std::string& relative);
-    // Sets keys of one balance section of the copied data (a JSON object text), before the start.
+    // Sets keys of one balance section of the copied data (a JSON object text; null
+    // removes a key), before the start or a reload.
     void merge_balance(const std::string& section, const std::string& json_fields);
     // Creates the services under the root, in their order.
     void start_services();
