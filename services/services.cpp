@@ -7,6 +7,7 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
+#include "services/sound.hpp"
 
 namespace jv {
 
@@ -36,6 +37,7 @@ void create_services(Node* root) {
     set_bus(root->add_child(std::make_unique<EventBus>()));
     set_game_clock(root->add_child(std::make_unique<GameClock>()));
     set_resources(root->add_child(std::make_unique<Resources>()));
+    set_sound(root->add_child(std::make_unique<Sound>()));
 }
 
 }  // namespace jv

@@ -167,10 +167,7 @@ TEST_F(GameClockTest, HolyDaysNeverStop) {
         EXPECT_EQ(holy_days(30), c.holy);
         for (int d = 0; d <= 30; ++d)
             EXPECT_EQ(clock().is_wan_phra_day(d), std::count(c.holy.begin(), c.holy.end(), d) == 1) << d;
-        root()->remove_child(root()->get_node("Resources"));
-        root()->remove_child(root()->get_node("GameClock"));
-        root()->remove_child(root()->get_node("EventBus"));
-        root()->remove_child(root()->get_node("DataDB"));
+        stop_services();
         log().clear();
     }
 }

@@ -167,10 +167,7 @@ TEST_F(ResourcesTest, DebtStartsTheRumourOnce) {
         for (int day = 0; day < 3; ++day) end_day();
         EXPECT_EQ(rumours + int(notices.size()), 2);
         EXPECT_DOUBLE_EQ(money().faith, 7.0);
-        root()->remove_child(root()->get_node("Resources"));
-        root()->remove_child(root()->get_node("GameClock"));
-        root()->remove_child(root()->get_node("EventBus"));
-        root()->remove_child(root()->get_node("DataDB"));
+        stop_services();
     }
 }
 

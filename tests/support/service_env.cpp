@@ -62,6 +62,11 @@ void ServicesTest::remove_data(const std::string& relative) {
 
 void ServicesTest::start_services() { create_services(root()); }
 
+void ServicesTest::stop_services() {
+    for (const char* name : {"Sound", "Resources", "GameClock", "EventBus", "DataDB"})
+        if (Node* n = root()->get_node(name)) root()->remove_child(n);
+}
+
 DataDB& ServicesTest::db() { return *data(); }
 EventBus& ServicesTest::events() { return *bus(); }
 GameClock& ServicesTest::clock() { return *game_clock(); }

@@ -32,6 +32,8 @@ protected:
     void merge_balance(const std::string& section, const std::string& json_fields);
     // Creates the services under the root, in their order.
     void start_services();
+    // Frees the services, last made first (a test may start them again).
+    void stop_services();
     DataDB& db();
     EventBus& events();
     GameClock& clock();
