@@ -100,6 +100,16 @@ TEST_F(SoundTest, CreationMakesBusesPlayersAndAppliesVolumes) {
     EXPECT_EQ(snd().interface_voice()->bus(), "UI");
 }
 
+TEST_F(SoundTest, NoEffectVoicesIsLoggedAndMadeOne) {
+    write_data("data/audio.json", R"({"sfx_voices": 0, "sounds": {"click": {"file": "assets/audio/sfx/click.wav"}}})");
+    start_services();
+    EXPECT_TRUE(log().contains("Sound: audio.sfx_voices is 0, below 1; using 1"));
+    ASSERT_EQ(snd().effect_voices().size(), 1u);
+    snd().play("click");
+    snd().play("click");
+    EXPECT_TRUE(snd().effect_voices()[0]->is_playing());
+}
+
 TEST_F(SoundTest, VolumeZeroMutesTheBusAndIsStored) {
     start_services();
     snd().set_volume("music", 0.0);
