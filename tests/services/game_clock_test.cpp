@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/io/paths.hpp"
 #include "services/advanceable.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -102,6 +103,28 @@ TEST_F(GameClockTest, OneYearAtFixedStepsAnnouncesInOrder) {
     EXPECT_EQ(clock().year, 2);
     EXPECT_EQ(clock().month, 1);
     EXPECT_EQ(clock().day_of_month, 1);
+}
+
+// The packaged calendar: three months of thirty days, holy days on the 8th, 15th, 23rd and 30th,
+// seven single-day festivals, and a day of 100 seconds whatever it holds.
+TEST_F(GameClockTest, ThePackagedYear) {
+    Paths::set_data_root_override(JORVANE_SOURCE_DIR);
+    start_services();
+    ASSERT_TRUE(log().errors().empty()) << log().errors().front();
+    listen();
+    std::vector<double> day_seconds;
+    std::vector<int> holy_dates;
+    events().day_passed.connect([&](int) {
+        day_seconds.push_back(clock().seconds_per_game_day());
+        if (clock().is_wan_phra && clock().month == 1) holy_dates.push_back(clock().day_of_month);
+    });
+    clock().advance_hours(18 + 89 * 24);
+    EXPECT_EQ(count("year("), 1);
+    EXPECT_EQ(count("month("), 3);
+    EXPECT_EQ(count("wan_phra(on)"), 12);
+    EXPECT_EQ(count("festival("), 7);
+    EXPECT_EQ(holy_dates, (std::vector<int>{8, 15, 23, 30}));
+    for (double s : day_seconds) EXPECT_NEAR(s, 100.0, 1e-6);
 }
 
 TEST_F(GameClockTest, DayPlans) {

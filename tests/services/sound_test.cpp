@@ -299,5 +299,22 @@ TEST_F(SoundTest, ReloadRereadsTheFile) {
     EXPECT_EQ(snd().cached_streams(), 0u);
 }
 
+// The packaged audio data: the five buses, and every cue the game sounds names a sound entry with
+// a file (the files themselves may come later: a missing one is silent).
+TEST_F(SoundTest, PackagedAudioDataNamesEveryCue) {
+    Paths::set_data_root_override(JORVANE_SOURCE_DIR);
+    start_services();
+    EXPECT_TRUE(log().errors().empty()) << log().errors().front();
+    Dictionary sounds = snd().data.get_dict("sounds");
+    Dictionary cues = snd().data.get_dict("soundscape").get_dict("cues");
+    for (const char* cue : {"button", "denied", "drum_noon", "choice", "era_done", "rite_done", "notification",
+                            "crisis_card", "event_card", "place", "build_done"}) {
+        Dictionary entry = sounds.get_dict(cues.get_string(cue));
+        EXPECT_TRUE(entry.has("file") || entry.has("files")) << cue;
+    }
+    EXPECT_EQ(sounds.get_dict("button").get_string("bus"), "ui");
+    for (const auto& bus : Sound::BUSES) EXPECT_TRUE(snd().data.get_dict("buses").has(bus.first)) << bus.first;
+}
+
 }  // namespace
 }  // namespace jv::test
