@@ -7,6 +7,7 @@
 //
 // Speed 0 stops game time only; the tree's global pause stops the clock's frame code as well.
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/node.hpp"
@@ -53,7 +54,8 @@ public:
     // Days from today to that day of the first month of that season (0 to a year less a day);
     // -1 for a season the year does not have.
     int days_until(const String& season_name, int day) const;
-    int days_to_wan_phra() const { return is_wan_phra ? 0 : _next_wan_phra_day - total_days; }
+    // 0 on a holy day; a next holy day already passed (an old save) comes tomorrow.
+    int days_to_wan_phra() const { return is_wan_phra ? 0 : std::max(_next_wan_phra_day - total_days, 1); }
     bool is_wan_phra_day(int day) const;
     // {"festival": record, "days": days until it}, or an empty record.
     Dictionary next_festival() const;

@@ -200,6 +200,7 @@ TEST_F(GameClockTest, ALoadedHolyDayInThePastIsCaughtUp) {
     listen();
     clock().restore(Dictionary{{"total_days", 20}, {"hour", 23}, {"_next_wan_phra_day", 5}, {"_wan_phra_cycle", 1}});
     EXPECT_EQ(heard, std::vector<std::string>{"wan_phra(off)"});
+    EXPECT_EQ(clock().days_to_wan_phra(), 1);
     clock().advance_hours(1);
     EXPECT_TRUE(clock().is_wan_phra);
     EXPECT_GT(clock().snapshot().get_int("_next_wan_phra_day"), 21);
