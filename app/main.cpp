@@ -10,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
+#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         // The core services come before any scene: the game data first, then the event bus, the
         // clock, the resources and the sound.
         jv::create_services(tree.root());
+        tree.set_current_scene(jv::WorldScene::build());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }

@@ -1,11 +1,16 @@
 #include "engine/app/main_loop.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/io/image.hpp"
+#include "engine/os/os_info.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/viewport.hpp"
 
 namespace jv {
 
@@ -48,29 +53,110 @@ AppOptions parse_app_args(int argc, char** argv) {
 
 MainLoop::MainLoop(SceneTree& tree, const AppOptions& options) : _tree(tree), _options(options) {}
 
+MainLoop::~MainLoop() {
+    // The viewport detaches from the tree; the renderer goes before its context.
+    _viewport.reset();
+    _renderer.reset();
+    _window.reset();
+}
+
+Renderer* MainLoop::renderer() const { return _renderer.get(); }
+
+void MainLoop::set_vsync(bool on) {
+    window_options.vsync = on;
+    if (_window) _window->set_vsync(on);
+}
+
+int MainLoop::_start_drawing() {
+    WindowOptions wo = window_options;
+    wo.offscreen = _options.headless;
+    if (!wo.offscreen && !Window::has_display()) {
+        log_error("Jorvane: no display found; run with --headless to play without a window");
+        return 1;
+    }
+    std::string err;
+    _window = Window::create(wo, &err);
+    if (_window) {
+        _renderer = GlRenderer::create(&err);
+        if (!_renderer) _window.reset();
+    }
+    if (!_renderer) {
+        log_error("Jorvane: cannot draw: %s (an OpenGL 3.3 driver is needed)", err.c_str());
+        return 1;
+    }
+    _renderer->set_video_driver(Window::video_driver());
+    log_info("Renderer: %s, %s (%s driver)", _renderer->gl_renderer_name().c_str(), _renderer->gl_vendor().c_str(),
+             _renderer->video_driver().c_str());
+    OSInfo::set_graphics_facts("OpenGL 3.3", _renderer->gl_vendor(), _renderer->gl_renderer_name(),
+                               _renderer->video_driver());
+    Vec2i size = _window->is_offscreen() ? wo.size : _window->drawable_size();
+    if (!_window->is_offscreen()) _renderer->set_present_size(size);
+    _viewport = std::make_unique<Viewport>(_tree, _renderer.get(), size);
+    _window->resized.connect([this](Vec2i s) {
+        if (s.x <= 0 || s.y <= 0) return;
+        _viewport->set_size(s);
+        if (!_window->is_offscreen()) _renderer->set_present_size(s);
+    });
+    _window->close_request.connect([this] { _tree.quit(0); });
+    return 0;
+}
+
 int MainLoop::run() {
     using clock = std::chrono::steady_clock;
+    bool must_draw = !_options.headless || !_options.screenshot.empty();
+    if (must_draw) {
+        if (int rc = _start_drawing(); rc != 0) return rc;
+    }
+    if (on_started) on_started(*this);
+
+    bool real_time = !_options.headless;
     int frames = 0;
     auto last = clock::now();
+    auto fps_start = last;
     while (!_tree.quit_requested()) {
         if (_options.frames >= 0 && frames >= _options.frames) {
             _tree.quit(0);
             break;
         }
         double dt = FIXED_DELTA;
-        if (!_options.headless) {
-            // Paced to the fixed rate until a window drives the frames.
-            auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(FIXED_DELTA));
-            std::this_thread::sleep_until(next);
+        if (real_time) {
+            if (_frame_cap > 0 || !_window || !_window->vsync()) {
+                // Without vsync the cap (or the fixed rate) paces frames.
+                double period = _frame_cap > 0 ? 1.0 / _frame_cap : (_window && _window->vsync() ? 0.0 : FIXED_DELTA);
+                auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(period));
+                std::this_thread::sleep_until(next);
+            }
             auto now = clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
+            dt = std::min(MAX_DELTA, std::chrono::duration<double>(now - last).count());
             last = now;
         }
+        if (_window) _window->poll_events();
         _tree.step(dt);
+        if (_window && !_window->is_offscreen()) _window->swap();
         ++frames;
+        ++_fps_frames;
+        double span = real_time ? std::chrono::duration<double>(clock::now() - fps_start).count()
+                                : _fps_frames * FIXED_DELTA;
+        if (span >= 1.0) {
+            _fps = _fps_frames / span;
+            _fps_frames = 0;
+            fps_start = clock::now();
+        }
     }
     _tree.teardown();
-    return _tree.exit_code();
+    int code = _tree.exit_code();
+    if (!_options.screenshot.empty()) {
+        Image shot = _renderer ? _renderer->capture() : Image();
+        if (shot.is_empty()) {
+            log_error("Jorvane: no frame was drawn; no screenshot written");
+            code = code ? code : 1;
+        } else if (!shot.save_png(_options.screenshot)) {
+            code = code ? code : 1;
+        } else {
+            log_info("Jorvane: screenshot written to %s", _options.screenshot.c_str());
+        }
+    }
+    return code;
 }
 
 }  // namespace jv

@@ -1,0 +1,64 @@
+#include "tests/support/world_env.hpp"
+
+#include "buildings/building.hpp"
+#include "engine/text/translation_server.hpp"
+#include "services/data_db.hpp"
+#include "services/event_bus.hpp"
+#include "services/services.hpp"
+#include "world/pathfinding.hpp"
+#include "world/road_map.hpp"
+#include "world/temple_area.hpp"
+#include "world/world_scene.hpp"
+
+namespace jv::test {
+
+void WorldTest::SetUp() {
+    HeadlessTreeTest::SetUp();
+    unsetenv("GAME_LOCALE");
+    TranslationServer::clear();
+}
+
+void WorldTest::TearDown() {
+    if (_world) root()->remove_child(_world);
+    _world = nullptr;
+    HeadlessTreeTest::TearDown();
+    set_data(nullptr);
+    set_bus(nullptr);
+    TempleArea::clear();
+    TranslationServer::clear();
+    TranslationServer::set_locale("th");
+}
+
+void WorldTest::start_world(const std::string& map_id) {
+    create_services(root());
+    ASSERT_TRUE(db().select_map(map_id)) << map_id;
+    rebuild_world();
+}
+
+void WorldTest::rebuild_world() {
+    if (_world) root()->remove_child(_world);
+    _world = root()->add_child(WorldScene::build());
+    step_frames(1);
+}
+
+DataDB& WorldTest::db() { return *data(); }
+EventBus& WorldTest::events() { return *bus(); }
+RoadMap& WorldTest::roads() { return *_world->get<RoadMap>("RoadMap"); }
+Pathfinding& WorldTest::paths() { return *_world->get<Pathfinding>("Pathfinding"); }
+
+Building* WorldTest::place(const std::string& id, Vec2i anchor, int facing, double work_left) {
+    auto b = std::make_unique<Building>();
+    b->setup(id, anchor, facing);
+    b->set_work_left(work_left);
+    if (work_left > 0.0) b->total_days = 1;
+    Building* raw = _world->get_node("Entities/Buildings")->add_child(std::move(b));
+    events().building_placed.emit(raw);
+    return raw;
+}
+
+void WorldTest::remove(Building* b) {
+    std::unique_ptr<Node> gone = b->parent()->remove_child(b);
+    events().building_removed.emit(b);
+}
+
+}  // namespace jv::test

@@ -1,0 +1,33 @@
+// The world scene's map nodes and their order, and the test map kept out of the map list.
+
+#include "services/data_db.hpp"
+#include "tests/support/world_env.hpp"
+#include "world/world_scene.hpp"
+
+namespace jv::test {
+namespace {
+
+class WorldSceneTest : public WorldTest {};
+
+TEST_F(WorldSceneTest, PathfindingComesBeforeTheRoadMap) {
+    start_world();
+    std::vector<std::string> names;
+    for (Node* n : world()->children()) names.push_back(n->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap"}));
+    EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
+    EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
+}
+
+TEST_F(WorldSceneTest, TheTestMapIsListedOnlyForTests) {
+    create_services(root());
+    auto listed = [&](bool include_test) {
+        for (const Variant& m : db().maps(include_test))
+            if (m.as_dict().get_string("id") == TEST_MAP) return true;
+        return false;
+    };
+    EXPECT_FALSE(listed(false));
+    EXPECT_TRUE(listed(true));
+}
+
+}  // namespace
+}  // namespace jv::test

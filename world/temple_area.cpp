@@ -1,0 +1,92 @@
+#include "world/temple_area.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "services/data_db.hpp"
+#include "services/services.hpp"
+
+namespace jv {
+
+namespace {
+
+TempleArea::CellSet& area() {
+    static TempleArea::CellSet cells;
+    return cells;
+}
+
+// Reads a positive number of balance "walking"; 0 or less (or not a number) falls back to the
+// default, with one log line per key for the whole run.
+double positive_walking(const char* key, double def, bool& warned) {
+    const DataDB* db = data();
+    if (!db) return def;
+    const Variant& v = db->balance.get_dict("walking").get(key);
+    if (v.is_nil()) return def;
+    const double value = v.as_float(0.0);
+    if (v.is_number() && value > 0.0) return value;
+    if (!warned) {
+        warned = true;
+        log_error("TempleArea: walking.%s must be above 0 (got %s); using %g", key, v.to_string().c_str(), def);
+    }
+    return def;
+}
+
+}  // namespace
+
+void TempleArea::set_cells(CellSet cells) { area() = std::move(cells); }
+void TempleArea::clear() { area().clear(); }
+bool TempleArea::has(Vec2i cell) { return area().count(cell) != 0; }
+int TempleArea::size() { return int(area().size()); }
+const TempleArea::CellSet& TempleArea::cells() { return area(); }
+
+double TempleArea::inside_pace() {
+    static bool warned = false;
+    return positive_walking("inside_cells_per_hour", DEFAULT_INSIDE_PACE, warned);
+}
+
+double TempleArea::outside_max_factor() {
+    static bool warned = false;
+    return positive_walking("outside_max_factor", DEFAULT_OUTSIDE_MAX_FACTOR, warned);
+}
+
+double TempleArea::trip_hours() {
+    static bool warned = false;
+    return positive_walking("trip_hours", DEFAULT_TRIP_HOURS, warned);
+}
+
+std::pair<int, int> TempleArea::split(const std::vector<Vec2i>& path) {
+    int inside = 0;
+    for (const Vec2i& c : path)
+        if (has(c)) ++inside;
+    return {inside, int(path.size()) - inside};
+}
+
+double TempleArea::hours_for(int inside, int outside, double outside_speed) {
+    return double(inside) / inside_pace() + double(outside) / std::max(outside_speed, LEAST_OUTSIDE_SPEED);
+}
+
+double TempleArea::walk_hours(const std::vector<Vec2i>& path, double outside_speed) {
+    auto [inside, outside] = split(path);
+    return hours_for(inside, outside, outside_speed);
+}
+
+double TempleArea::speed_for(int inside, int outside, double hours, double usual, double least) {
+    if (least < 0.0) least = usual;
+    if (outside <= 0) return usual;
+    const double left = hours - double(inside) / inside_pace();
+    const double fastest = usual * outside_max_factor();
+    if (left <= 0.0) return fastest;
+    // Clamped low first, then high: with a least speed above the fastest the fastest wins.
+    return std::min(std::max(double(outside) / left, least), fastest);
+}
+
+double TempleArea::outside_speed_for(const std::vector<Vec2i>& path, double hours, double usual, double least) {
+    auto [inside, outside] = split(path);
+    return speed_for(inside, outside, hours, usual, least);
+}
+
+double TempleArea::planned_hours(const std::vector<Vec2i>& path, double usual) {
+    return walk_hours(path, outside_speed_for(path, trip_hours(), usual));
+}
+
+}  // namespace jv

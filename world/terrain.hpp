@@ -1,0 +1,57 @@
+#pragma once
+// Terrain: the natural ground of the map (open land, water, marsh, forest), built once per chosen
+// map from the shapes in the map file. Water and marsh never change; forest can be cleared cell by
+// cell (whoever clears for the player pays first). Everybody asks the one current terrain.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/variant.hpp"
+
+namespace jv {
+
+class Terrain {
+public:
+    // The save file stores these numbers: their order is fixed.
+    enum Kind : uint8_t { NONE = 0, WATER = 1, MARSH = 2, FOREST = 3 };
+
+    static constexpr double DEFAULT_RIVER_WIDTH = 3.0;
+
+    // The shared terrain, built afresh when the data service has applied a map since the last call.
+    static Terrain& current();
+    // Builds a terrain from a "terrain" record over a map of that size.
+    Terrain(const Dictionary& shapes, Vec2i map_size);
+
+    Kind kind_at(Vec2i cell) const;
+    bool blocks(Vec2i cell) const;
+    bool is_forest(Vec2i cell) const { return kind_at(cell) == FOREST; }
+    int forest_count(const std::vector<Vec2i>& cells) const;
+    // Price of clearing that many forest cells (balance "terrain_rules" "clear_forest_cost").
+    static double clear_cost(int forest_cells);
+    // Removes the listed forest cells; announces `forest_cleared` with those cleared, in order.
+    void clear(const std::vector<Vec2i>& cells);
+    // Row order.
+    std::vector<Vec2i> cells_of(Kind kind) const;
+
+    // The save: every cell that is not NONE, cell -> kind number.
+    Dictionary snapshot() const;
+    // Clears every forest cell that the saved map no longer lists (other saved kinds are not applied).
+    void restore(const Dictionary& saved);
+
+    const String& build_key() const { return _key; }
+
+private:
+    void _set(Vec2i c, Kind k);
+    void _add_shape(const Variant& shape, Kind kind);
+    void _add_river(const Variant& river);
+
+    Vec2i _size;
+    std::vector<uint8_t> _kinds;  // row-major, one per map cell
+    String _key;
+    uint64_t _source = 0;  // the data service it was built from
+
+    static std::unique_ptr<Terrain> _current;
+};
+
+}  // namespace jv
