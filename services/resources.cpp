@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "buildings/building.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -37,14 +38,9 @@ Resources::Resources() : Node("Resources") {
     _start_values();
     if (EventBus* b = bus()) {
         b->building_completed.connect(this, [this](Building* building) {
-            if (!building_facts) return;
-            auto [object, id] = building_facts(building);
-            if (object) add_finished_building(object, id);
+            if (building) add_finished_building(building, building->building_id());
         });
-        b->building_removed.connect(this, [this](Building* building) {
-            if (!building_facts) return;
-            if (const Object* object = building_facts(building).first) remove_finished_building(object);
-        });
+        b->building_removed.connect(this, [this](Building* building) { remove_finished_building(building); });
         b->hour_passed.connect(this, [this](int) { _on_hour_passed(); });
         b->day_passed.connect(this, [this](int) { _on_day_passed(); });
         b->data_reloaded.connect(this, [this] { _read_settings(); });

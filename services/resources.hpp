@@ -8,7 +8,6 @@
 // Every change of a resource is announced as `resource_changed(id, value)` on the event bus.
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "engine/core/node.hpp"
@@ -27,11 +26,6 @@ public:
     static constexpr const char* RENOWN = "renown";
 
     using CostFn = std::function<double()>;
-    // What the resources need of a building announced on the bus: the object that is the building
-    // (held weakly) and its definition id. Set by the buildings' module; without it completions
-    // are not counted.
-    using BuildingFacts = std::function<std::pair<const Object*, String>(Building*)>;
-    static inline BuildingFacts building_facts;
 
     Resources();
     ~Resources() override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "buildings/building.hpp"
 #include "engine/core/node.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -31,22 +32,11 @@ public:
 
 class ResourcesTest : public ServicesTest {
 protected:
-    void SetUp() override {
-        ServicesTest::SetUp();
-        Resources::building_facts = [this](Building* b) {
-            Node* n = reinterpret_cast<Node*>(b);  // the tests' buildings are plain nodes
-            return std::pair<const Object*, String>(n, n->get_meta("id").as_string());
-        };
-    }
-    void TearDown() override {
-        Resources::building_facts = nullptr;
-        ServicesTest::TearDown();
-    }
-    Node* complete(const String& id) {
-        Node* n = root()->make_child<Node>();
-        n->set_meta("id", id);
-        events().building_completed.emit(reinterpret_cast<Building*>(n));
-        return n;
+    Building* complete(const String& id) {
+        auto* b = root()->make_child<Building>();
+        b->setup(id, Vec2i(2, 2));
+        events().building_completed.emit(b);
+        return b;
     }
     void end_day() {
         GameClock& c = clock();
@@ -86,8 +76,8 @@ TEST_F(ResourcesTest, UpkeepIsPaidByTheHourAndFreedBuildingsCostNothing) {
     start_services();
     EXPECT_DOUBLE_EQ(money().upkeep_per_day("sala"), 12.0);  // 1% of 1200
     EXPECT_DOUBLE_EQ(money().upkeep_per_day("nothing"), 0.0);
-    Node* kuti = complete("kuti");
-    Node* sala = complete("sala");
+    Building* kuti = complete("kuti");
+    Building* sala = complete("sala");
     end_day();  // the first day ends without costs: none was finished before
     money().add_funds(0.0);
     double start = money().merit_funds;
@@ -98,7 +88,7 @@ TEST_F(ResourcesTest, UpkeepIsPaidByTheHourAndFreedBuildingsCostNothing) {
     // A building freed without its removal announcement is skipped; an announced one is dropped.
     root()->remove_child(sala);
     EXPECT_DOUBLE_EQ(money().building_costs(), 12.0);
-    events().building_removed.emit(reinterpret_cast<Building*>(kuti));
+    events().building_removed.emit(kuti);
     EXPECT_DOUBLE_EQ(money().building_costs(), 0.0);
 }
 
