@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         // Headless runs mix on the null device, by frame time.
         jv::AudioServer audio;
         audio.init(options.headless ? jv::AudioDevice::NULL_DEVICE : jv::AudioDevice::AUTO, &tree);
-        // The core services come before any scene: the game data first, then the event bus.
+        // The core services come before any scene: the game data first, then the event bus, the
+        // clock, the resources and the sound.
         jv::create_services(tree.root());
         tree.set_current_scene(jv::WorldScene::build());
         jv::MainLoop loop(tree, options);

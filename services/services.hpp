@@ -8,14 +8,25 @@ namespace jv {
 class Node;
 class DataDB;
 class EventBus;
+class GameClock;
+class Resources;
+class Sound;
 
 DataDB* data();
 EventBus* bus();
+GameClock* game_clock();
+Resources* resources();
+Sound* sound();
 void set_data(DataDB* db);
 void set_bus(EventBus* b);
+void set_game_clock(GameClock* clock);
+void set_resources(Resources* r);
+void set_sound(Sound* s);
 
 // Creates the services under `root` in their fixed order: "DataDB" first (it reads every data
-// file at once), then "EventBus", before anybody connects to it. Sets the accessors.
+// file at once, and the clock and the resources read the balance when they are made), then
+// "EventBus" before anybody connects to it, then "GameClock", "Resources" and "Sound". Sets the
+// accessors.
 void create_services(Node* root);
 
 }  // namespace jv

@@ -25,10 +25,12 @@ TEST_F(DataDBTest, StartUpReadsEverythingAndPrintsItsCounts) {
     start_services();
     EXPECT_TRUE(log().errors().empty()) << log().errors().front();
     EXPECT_TRUE(log().contains("DataDB: loaded 3 buildings, 2 villages (+2 locked), 2 monk names, 2 traits, "
-                               "3 festivals, 2 events, 14 balance sections, 6 strings"));
+                               "3 festivals, 2 events, 15 balance sections, 6 strings"));
     // Services are nodes under the root, data first.
     EXPECT_EQ(root()->child(0)->name(), "DataDB");
     EXPECT_EQ(root()->child(1)->name(), "EventBus");
+    EXPECT_EQ(root()->child(2)->name(), "GameClock");
+    EXPECT_EQ(root()->child(3)->name(), "Resources");
     EXPECT_EQ(&db(), root()->get<DataDB>("DataDB"));
 
     EXPECT_EQ(db().map_id, "beta");
@@ -246,7 +248,7 @@ TEST_F(DataDBTest, ReloadRereadsAndAnnounces) {
     EXPECT_EQ(db().festivals.size(), 3u);
     EXPECT_EQ(db().map_generation, 2);
     EXPECT_FALSE(db().map_chosen);
-    EXPECT_TRUE(log().contains("DataDB: reloaded 1 buildings, 14 balance sections"));
+    EXPECT_TRUE(log().contains("DataDB: reloaded 1 buildings, 15 balance sections"));
 }
 
 TEST_F(DataDBTest, ReloadWithAnEmptyCoreFileKeepsEverything) {

@@ -11,6 +11,8 @@
 namespace jv {
 class DataDB;
 class EventBus;
+class GameClock;
+class Resources;
 }  // namespace jv
 
 namespace jv::test {
@@ -25,10 +27,17 @@ protected:
     // Writes (or replaces) a packaged file, path relative to the data root ("data/buildings.json").
     void write_data(const std::string& relative, const std::string& text);
     void remove_data(const std::string& relative);
-    // Creates "DataDB" and "EventBus" under the root, in their order.
+    // Sets keys of one balance section of the copied data (a JSON object text; null
+    // removes a key), before the start or a reload.
+    void merge_balance(const std::string& section, const std::string& json_fields);
+    // Creates the services under the root, in their order.
     void start_services();
+    // Frees the services, last made first (a test may start them again).
+    void stop_services();
     DataDB& db();
     EventBus& events();
+    GameClock& clock();
+    Resources& money();
 
     static std::string fixture_root();
 

@@ -4,6 +4,8 @@
 #include "buildings/building.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
+#include "services/resources.hpp"
+#include "services/services.hpp"
 #include "tests/support/world_env.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
@@ -217,6 +219,7 @@ TEST_F(RoadMapTest, GatePlanReasons) {
     start_world();
     RoadMap& r = roads();
     db().balance.get_dict("gates").set("max", 3);
+    resources()->merit_funds = 0.0;
     struct Case {
         Vec2i cell;
         const char* reason;
@@ -301,6 +304,7 @@ TEST_F(FoundingTest, FoundingLaysTheGateOnce) {
 
     EXPECT_FALSE(r.found(r.founding_plan({30, 45})));
     EXPECT_EQ(founded, 1);
+    resources()->merit_funds = 0.0;
     EXPECT_EQ(r.gate_plan({30, 45}).reason, "funds");
     db().balance.get_dict("gates").set("max", 1);
     EXPECT_EQ(r.gate_plan({30, 45}).reason, "max");
