@@ -147,7 +147,9 @@ TEST_F(ResourcesTest, DebtStartsTheRumourOnce) {
         EXPECT_EQ(faith, (std::vector<double>{10.0, 10.0, 9.0, 8.0}));
         EXPECT_EQ(rumours, listener ? 1 : 0);
         EXPECT_EQ(notices.size(), listener ? 0u : 1u);
-        if (!listener) EXPECT_EQ(notices[0], "NOTIFY_RUMOUR");  // the fixture has no text for it
+        if (!listener) {
+            EXPECT_EQ(notices[0], "NOTIFY_RUMOUR");  // the fixture has no text for it
+        }
         EXPECT_DOUBLE_EQ(money().faith_per_day(), -0.5);
 
         money().add_funds(100.0);

@@ -81,7 +81,9 @@ TEST(LineBreaking, OverlongThaiWordBreaksBetweenClustersOnly) {
             }
             EXPECT_EQ(joined, word);
             // At a width of one pixel every cluster stands alone (น้ำ is one cluster).
-            if (w == 1.0f && std::string(word) != "น้ำ") EXPECT_GT(lines.size(), 1u) << word;
+            if (w == 1.0f && std::string(word) != "น้ำ") {
+                EXPECT_GT(lines.size(), 1u) << word;
+            }
         }
     }
     // A cluster wider than the line still gets a line of its own, so nothing is lost.
