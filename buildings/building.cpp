@@ -34,7 +34,7 @@ Vec2i definition_size(const Dictionary& def) {
 
 }  // namespace
 
-Building::Building() : Node("Building") { make_child<Node>("Label"); }
+Building::Building() : CanvasItem("Building") { make_child<Node>("Label"); }
 
 Building::~Building() = default;
 
@@ -99,10 +99,13 @@ void Building::setup(const String& id, Vec2i anchor_cell, int facing) {
     _pick_variant();
     // The footprint diamond around its centre.
     const Vec2i last = _anchor + _size - Vec2i(1, 1);
-    _position = IsoGrid::grid_to_world_f(Vec2(float(_anchor.x + last.x) * 0.5f, float(_anchor.y + last.y) * 0.5f));
+    const Vec2 centre =
+        IsoGrid::grid_to_world_f(Vec2(float(_anchor.x + last.x) * 0.5f, float(_anchor.y + last.y) * 0.5f));
+    set_position(centre);
     const auto first_poly = IsoGrid::cell_polygon(_anchor);
-    _base = {first_poly[0] - _position, IsoGrid::cell_polygon({last.x, _anchor.y})[1] - _position,
-             IsoGrid::cell_polygon(last)[2] - _position, IsoGrid::cell_polygon({_anchor.x, last.y})[3] - _position};
+    _base = {first_poly[0] - centre, IsoGrid::cell_polygon({last.x, _anchor.y})[1] - centre,
+             IsoGrid::cell_polygon(last)[2] - centre, IsoGrid::cell_polygon({_anchor.x, last.y})[3] - centre};
+    queue_redraw();
 }
 
 std::vector<Vec2i> Building::cells() const {
@@ -160,7 +163,7 @@ bool Building::fully_built() const { return is_complete() && _stage_built >= sta
 
 double Building::progress() const {
     if (is_complete() || total_days <= 0) return 1.0;
-    return std::clamp(1.0 - _work_left / (double(total_days) * work_hours_per_day()), 0.0, 1.0);
+    return std::clamp(1.0 - _work_left / (total_days * work_hours_per_day()), 0.0, 1.0);
 }
 
 Building::Stage Building::stage() const {
@@ -412,6 +415,7 @@ Dictionary Building::snapshot() const {
 // Scene
 
 void Building::enter_tree() {
+    CanvasItem::enter_tree();
     set_process(false);
     _refresh_scaffold();
     _refresh_label();
@@ -436,11 +440,23 @@ void Building::_on_hour() {
 
 // Drawing hooks: the drawing reads the fields; these mark what has to be drawn again.
 void Building::_refresh_label() { ++_refreshes.label; }
-void Building::_refresh_look() { ++_refreshes.look; }
-void Building::_refresh_art() { ++_refreshes.art; }
-void Building::_refresh_scaffold() { ++_refreshes.scaffold; }
+void Building::_refresh_look() {
+    ++_refreshes.look;
+    queue_redraw();
+}
+void Building::_refresh_art() {
+    ++_refreshes.art;
+    queue_redraw();
+}
+void Building::_refresh_scaffold() {
+    ++_refreshes.scaffold;
+    queue_redraw();
+}
 void Building::_switch_work_effects() { ++_refreshes.work_effects; }
-void Building::_refresh_site() { ++_refreshes.site; }
+void Building::_refresh_site() {
+    ++_refreshes.site;
+    queue_redraw();
+}
 void Building::_pick_variant() {}
 void Building::_let_out() { _inside.clear(); }
 

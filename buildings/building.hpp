@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
-#include "engine/core/node.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
+#include "engine/render/canvas_item.hpp"
 
 namespace jv {
 
-class Building : public Node {
+class Building : public CanvasItem {
 public:
     enum class Stage { PLANNING, BUILDING, DONE };
     enum class Ghost { NONE, VALID, INVALID };
@@ -69,8 +69,7 @@ public:
     Vec2i anchor() const { return _anchor; }
     int facing() const { return _facing; }
     Vec2i size() const { return _size; }
-    // The centre of the footprint diamond (the node's position on the map).
-    Vec2 position() const { return _position; }
+    // The node's position (CanvasItem::position) is the centre of the footprint diamond.
     // The footprint diamond, top, right, bottom, left, relative to `position()`.
     const std::array<Vec2, 4>& base() const { return _base; }
     std::vector<Vec2i> cells() const;
@@ -83,7 +82,8 @@ public:
     // ---- progress (written by the registry) ----
     double work_left() const { return _work_left; }
     void set_work_left(double hours);
-    int total_days = 0;
+    // Planned construction length in work days (the data gives real days, as 1.5).
+    double total_days = 0.0;
     bool finished = false;
     int level() const { return _level; }
     void set_level(int level);
@@ -186,7 +186,6 @@ private:
     Vec2i _anchor{0, 0};
     int _facing = 0;
     Vec2i _size{1, 1};
-    Vec2 _position;
     std::array<Vec2, 4> _base{};
 
     double _work_left = 0.0;

@@ -1,5 +1,6 @@
 #include "world/world_scene.hpp"
 
+#include "buildings/building_registry.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -8,7 +9,7 @@ namespace jv {
 std::unique_ptr<Node> WorldScene::build() {
     auto root = std::make_unique<Node>(ROOT_NAME);
     Node* entities = root->make_child<Node>("Entities");
-    entities->make_child<Node>("Buildings");
+    entities->make_child<BuildingRegistry>();
     entities->make_child<Node>("Agents");
     root->make_child<Pathfinding>();
     root->make_child<RoadMap>();
