@@ -189,7 +189,10 @@ double Agent::_lane_budget(double budget, double hours) {
     _lane_offset = off <= reach ? want : _lane_offset + to_want * float(reach / off);
 
     const Vec2 me = _grid_pos + _lane_offset;
-    const Vec2i looks[2] = {_lane_cell, _path.front()};
+    // The next path cell; once the walker is registered under that cell already (it is past the
+    // middle between two cells), the one after it, or a walker just ahead would go unseen.
+    const Vec2i next = (_path.front() == _lane_cell && _path.size() > 1) ? _path[1] : _path.front();
+    const Vec2i looks[2] = {_lane_cell, next};
     for (int i = 0; i < 2; ++i) {
         if (looks[i] == NO_CELL) continue;
         const LaneRegistry::List& list = LaneRegistry::walkers_at(looks[i]);
