@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "agents/agent.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
@@ -458,6 +459,12 @@ void Building::_refresh_site() {
     queue_redraw();
 }
 void Building::_pick_variant() {}
-void Building::_let_out() { _inside.clear(); }
+void Building::_let_out() {
+    std::vector<WeakRef<Node>> inside;
+    inside.swap(_inside);
+    for (const WeakRef<Node>& p : inside)
+        if (auto* walker = dynamic_cast<Agent*>(p.get()))
+            if (walker->inside_of() == this) walker->come_out();
+}
 
 }  // namespace jv

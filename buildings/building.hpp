@@ -177,7 +177,7 @@ private:
     void _refresh_site();
     void _pick_variant();
     void _on_hour();
-    // Tells the walkers still inside to come out (walkers answer `come_out`).
+    // Tells the walkers still inside (and still in here) to come out, and empties the list.
     void _let_out();
 
     bool _live() const { return is_inside_tree(); }

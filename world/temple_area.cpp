@@ -17,16 +17,19 @@ TempleArea::CellSet& area() {
 
 // Reads a positive number of balance "walking"; 0 or less (or not a number) falls back to the
 // default, with one log line per key for the whole run.
-double positive_walking(const char* key, double def, bool& warned) {
+// The key is made once by the caller: walkers ask for the inside pace every frame.
+double positive_walking(const Variant& key, double def, bool& warned) {
     const DataDB* db = data();
     if (!db) return def;
-    const Variant& v = db->balance.get_dict("walking").get(key);
+    static const Variant section("walking");
+    const Variant& v = db->balance.get_dict(section).get(key);
     if (v.is_nil()) return def;
     const double value = v.as_float(0.0);
     if (v.is_number() && value > 0.0) return value;
     if (!warned) {
         warned = true;
-        log_error("TempleArea: walking.%s must be above 0 (got %s); using %g", key, v.to_string().c_str(), def);
+        log_error("TempleArea: walking.%s must be above 0 (got %s); using %g", key.as_string().c_str(),
+                  v.to_string().c_str(), def);
     }
     return def;
 }
@@ -41,17 +44,20 @@ const TempleArea::CellSet& TempleArea::cells() { return area(); }
 
 double TempleArea::inside_pace() {
     static bool warned = false;
-    return positive_walking("inside_cells_per_hour", DEFAULT_INSIDE_PACE, warned);
+    static const Variant key("inside_cells_per_hour");
+    return positive_walking(key, DEFAULT_INSIDE_PACE, warned);
 }
 
 double TempleArea::outside_max_factor() {
     static bool warned = false;
-    return positive_walking("outside_max_factor", DEFAULT_OUTSIDE_MAX_FACTOR, warned);
+    static const Variant key("outside_max_factor");
+    return positive_walking(key, DEFAULT_OUTSIDE_MAX_FACTOR, warned);
 }
 
 double TempleArea::trip_hours() {
     static bool warned = false;
-    return positive_walking("trip_hours", DEFAULT_TRIP_HOURS, warned);
+    static const Variant key("trip_hours");
+    return positive_walking(key, DEFAULT_TRIP_HOURS, warned);
 }
 
 std::pair<int, int> TempleArea::split(const std::vector<Vec2i>& path) {
