@@ -10,8 +10,8 @@ namespace jv {
 
 namespace detail {
 // Nodes queued for freeing while outside any tree; the next tree frame frees them.
-std::vector<Node*>& orphan_free_queue() {
-    static std::vector<Node*> q;
+std::vector<WeakRef<Node>>& orphan_free_queue() {
+    static std::vector<WeakRef<Node>> q;
     return q;
 }
 }  // namespace detail
@@ -29,8 +29,6 @@ Node::~Node() {
         delete c;
     }
     _children.clear();
-    auto& orphans = detail::orphan_free_queue();
-    if (_queued_free) orphans.erase(std::remove(orphans.begin(), orphans.end(), this), orphans.end());
     delete _meta;
 }
 
@@ -258,7 +256,7 @@ void Node::queue_free() {
     if (_queued_free) return;
     _queued_free = true;
     if (_tree) _tree->queue_delete(this);
-    else detail::orphan_free_queue().push_back(this);
+    else detail::orphan_free_queue().emplace_back(this);
 }
 
 void Node::call_deferred(std::function<void()> fn) {

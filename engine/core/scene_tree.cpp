@@ -9,7 +9,7 @@
 namespace jv {
 
 namespace detail {
-std::vector<Node*>& orphan_free_queue();
+std::vector<WeakRef<Node>>& orphan_free_queue();
 
 void post_deferred_call(std::function<void()> fn) {
     if (SceneTree* tree = SceneTree::current()) tree->call_deferred(std::move(fn));
@@ -190,7 +190,7 @@ void SceneTree::queue_delete(Node* node) {
         log_error("SceneTree: the root cannot be freed");
         return;
     }
-    _free_queue.push_back(node);
+    _free_queue.emplace_back(node);
 }
 
 std::shared_ptr<SceneTreeTimer> SceneTree::create_timer(double seconds, bool process_always) {
@@ -319,12 +319,11 @@ void SceneTree::_flush_deferred() {
 void SceneTree::_flush_frees() {
     auto& orphans = detail::orphan_free_queue();
     while (!_free_queue.empty() || !orphans.empty()) {
-        std::vector<Node*> batch;
+        std::vector<WeakRef<Node>> batch;
         batch.swap(_free_queue);
         batch.insert(batch.end(), orphans.begin(), orphans.end());
         orphans.clear();
-        std::vector<WeakRef<Node>> refs(batch.begin(), batch.end());
-        for (auto& ref : refs) {
+        for (auto& ref : batch) {
             Node* n = ref.get();
             if (!n) continue;  // freed with an ancestor already
             n->_queued_free = false;

@@ -152,7 +152,7 @@ private:
     std::vector<std::shared_ptr<Tween>> _tweens;
     std::vector<std::function<void()>> _deferred;
     std::vector<std::function<void()>> _deferred_running;
-    std::vector<Node*> _free_queue;
+    std::vector<WeakRef<Node>> _free_queue;  // weak: a queued node may die with its parent first
     std::function<std::unique_ptr<Node>()> _pending_scene;
     bool _has_pending_scene = false;
     bool _paused = false;

@@ -134,6 +134,20 @@ TEST_F(SceneTreeTest, DeferredCallsAndFreesRunAtFrameEnd) {
     EXPECT_EQ(j.back(), "exit Victim");
 }
 
+TEST_F(SceneTreeTest, QueuedNodeDestroyedWithItsParentBeforeFrameEnd) {
+    // In the tree and outside it: the parent goes first, taking the queued child with it.
+    Node* parent = root()->make_child<Node>("Parent");
+    Node* child = parent->make_child<Node>("Child");
+    child->queue_free();
+    std::unique_ptr<Node> owned = root()->remove_child(parent);
+    owned.reset();
+    auto loose = std::make_unique<Node>("Loose");
+    loose->make_child<Node>("LooseChild")->queue_free();
+    loose.reset();
+    step_frames(1);
+    EXPECT_EQ(root()->child_count(), 0);
+}
+
 TEST_F(SceneTreeTest, ChangeSceneInsideProcessTakesEffectAtFrameEnd) {
     auto& j = journal;
     tree().set_current_scene(std::make_unique<Probe>("Old", &j));
