@@ -146,9 +146,9 @@ void Button::draw(Canvas& canvas) {
 void Button::draw_content(Canvas& canvas, Rect2 content) {
     const float scale = text_scale();
     note_text_drawn(scale);
-    const float lead = lead_width();
-    float x = content.position.x + lead;
     const float sep = float(theme_constant("h_separation"));
+    const float lead = lead_width() > 0.0f ? lead_width() + sep : 0.0f;
+    float x = content.position.x + lead;
     const Vec2 icon_size = _icon ? Vec2(float(_icon->width()), float(_icon->height())) : Vec2();
     float room = content.size.x - lead;
     if (_icon) room -= icon_size.x + (_text.empty() ? 0.0f : sep);

@@ -243,6 +243,10 @@ void LineEdit::_scroll_to_caret() {
         if (y + r.size.y - _scroll.y > c.size.y) _scroll.y = y + r.size.y - c.size.y;
         if (y < _scroll.y) _scroll.y = y;
     }
+    // Never scrolled past the end of the text while there is room for it.
+    const TextLayout& l = _layout();
+    _scroll.x = std::fmin(_scroll.x, std::fmax(0.0f, l.widest_width() + 1.0f - c.size.x));
+    _scroll.y = std::fmin(_scroll.y, std::fmax(0.0f, l.height() - c.size.y));
     _scroll.x = std::fmax(0.0f, std::round(_scroll.x));
     _scroll.y = std::fmax(0.0f, std::round(_scroll.y));
 }
