@@ -134,22 +134,26 @@ Rect2 Control::global_rect() const {
     return {t.origin, _size * t.get_scale()};
 }
 
+const CanvasLayer* Control::_layer() const {
+    if (!_layer_valid) {
+        _layer_cache = nullptr;
+        for (Node* p = parent(); p; p = p->parent())
+            if ((_layer_cache = dynamic_cast<CanvasLayer*>(p))) break;
+        _layer_valid = is_inside_tree();
+    }
+    return _layer_cache;
+}
+
 Transform2D Control::screen_transform() const {
     const Viewport* vp = is_inside_tree() ? Viewport::of(tree()) : nullptr;
     if (!vp) return global_transform();
-    const CanvasLayer* layer = nullptr;
-    for (Node* p = parent(); p; p = p->parent())
-        if ((layer = dynamic_cast<CanvasLayer*>(p))) break;
-    return vp->layer_transform(layer) * global_transform();
+    return vp->layer_transform(_layer()) * global_transform();
 }
 
 float Control::text_scale() const {
     const Viewport* vp = is_inside_tree() ? Viewport::of(tree()) : nullptr;
     if (!vp) return 1.0f;
-    const CanvasLayer* layer = nullptr;
-    for (Node* p = parent(); p; p = p->parent())
-        if ((layer = dynamic_cast<CanvasLayer*>(p))) break;
-    const float s = std::fabs(vp->layer_transform(layer).get_scale().y);
+    const float s = std::fabs(vp->layer_transform(_layer()).get_scale().y);
     return s > 0.0f ? s : 1.0f;
 }
 
@@ -214,9 +218,7 @@ Vec2 Control::parent_area_size() const {
     if (const Control* p = parent_control()) return p->_size;
     if (is_inside_tree()) {
         if (const Viewport* vp = Viewport::of(tree())) {
-            const CanvasLayer* layer = nullptr;
-            for (Node* p = parent(); p; p = p->parent())
-                if ((layer = dynamic_cast<CanvasLayer*>(p))) break;
+            const CanvasLayer* layer = _layer();
             if (!layer || !layer->follow_camera()) return vp->virtual_size();
             return Vec2(vp->size());
         }
@@ -367,6 +369,8 @@ void Control::children_changed() {}
 
 void Control::enter_tree() {
     CanvasItem::enter_tree();
+    _owner_valid = false;
+    _layer_valid = false;
     _gui = &Gui::attach(*tree(), this);
     _min_valid = false;
     if (!is_in_container()) _apply_anchors();
@@ -460,6 +464,25 @@ bool Control::is_in_container() const {
 // ---------------------------------------------------------------------------------------------
 // Theme
 
+const Control* Control::_theme_owner() const {
+    if (!_owner_valid) {
+        _owner_cache = nullptr;
+        for (const Node* n = this; n; n = n->parent())
+            if (const auto* c = dynamic_cast<const Control*>(n); c && c->_theme) {
+                _owner_cache = c;
+                break;
+            }
+        _owner_valid = is_inside_tree();
+    }
+    return _owner_cache;
+}
+
+const Control* Control::_outer_theme_owner() const {
+    for (const Node* n = parent(); n; n = n->parent())
+        if (const auto* c = dynamic_cast<const Control*>(n)) return c->_theme_owner();
+    return nullptr;
+}
+
 template <class F>
 bool Control::_walk_themes(F&& f) const {
     auto try_theme = [&](const Theme& t) {
@@ -468,9 +491,8 @@ bool Control::_walk_themes(F&& f) const {
         const std::string_view fb = theme_fallback_type();
         return !fb.empty() && f(t, fb);
     };
-    for (const Node* n = this; n; n = n->parent()) {
-        if (const auto* c = dynamic_cast<const Control*>(n); c && c->_theme && try_theme(*c->_theme)) return true;
-    }
+    for (const Control* c = _theme_owner(); c; c = c->_outer_theme_owner())
+        if (try_theme(*c->_theme)) return true;
     return try_theme(*Theme::default_theme());
 }
 
@@ -504,9 +526,8 @@ Font& Control::theme_font(std::string_view name) const {
     const FontRef* out = nullptr;
     if (_walk_themes([&](const Theme& t, std::string_view type) { return (out = t.font(type, name)) && *out; }))
         return **out;
-    for (const Node* n = this; n; n = n->parent())
-        if (const auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font)
-            return *c->_theme->default_font;
+    for (const Control* c = _theme_owner(); c; c = c->_outer_theme_owner())
+        if (c->_theme->default_font) return *c->_theme->default_font;
     if (const auto& d = Theme::default_theme()->default_font) return *d;
     return *FontLibrary::body();
 }
@@ -516,9 +537,8 @@ int Control::theme_font_size(std::string_view name) const {
         if (auto it = _overrides->font_sizes.find(name); it != _overrides->font_sizes.end()) return it->second;
     int out = 0;
     if (_walk_themes([&](const Theme& t, std::string_view type) { return t.font_size(type, name, out); })) return out;
-    for (const Node* n = this; n; n = n->parent())
-        if (const auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font_size > 0)
-            return c->_theme->default_font_size;
+    for (const Control* c = _theme_owner(); c; c = c->_outer_theme_owner())
+        if (c->_theme->default_font_size > 0) return c->_theme->default_font_size;
     const int d = Theme::default_theme()->default_font_size;
     return d > 0 ? d : 12;
 }
@@ -534,6 +554,7 @@ void Control::set_theme_type_variation(std::string type) {
 }
 
 void Control::_notify_theme_changed() {
+    _owner_valid = false;
     theme_changed();
     queue_redraw();
     update_minimum_size();

@@ -30,6 +30,7 @@ namespace jv {
 class InputEvent;
 class Gui;
 class Container;
+class CanvasLayer;
 
 enum class MouseFilter : uint8_t {
     STOP,    // takes pointer events and ends them here
@@ -248,6 +249,11 @@ private:
     void _queue_anchor_update();
     template <class F>
     bool _walk_themes(F&& f) const;
+    // The nearest of this control and its ancestors that has a theme, and the one above that.
+    const Control* _theme_owner() const;
+    const Control* _outer_theme_owner() const;
+    // The canvas layer above (null: the world), found once per entering the tree.
+    const CanvasLayer* _layer() const;
 
     Vec2 _pos;
     Vec2 _size;
@@ -269,6 +275,10 @@ private:
     bool _clip_contents = false;
     bool _hovered = false;
     bool _anchor_update_queued = false;
+    mutable const Control* _owner_cache = nullptr;
+    mutable const CanvasLayer* _layer_cache = nullptr;
+    mutable bool _owner_valid = false;
+    mutable bool _layer_valid = false;
     mutable uint64_t _drawn_generation = 0;
     mutable float _drawn_scale = 0.0f;
     std::string _tooltip;

@@ -64,8 +64,10 @@ void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     const Rect2 r(rect.position.x - expand_margin[0], rect.position.y - expand_margin[1],
                   rect.size.x + expand_margin[0] + expand_margin[2], rect.size.y + expand_margin[1] + expand_margin[3]);
     if (r.size.x <= 0.0f || r.size.y <= 0.0f) return;
-    const bool rounded = std::any_of(corner_radius.begin(), corner_radius.end(), [](float x) { return x > 0.0f; });
-    const int detail = rounded ? std::max(1, corner_detail) : 1;
+    // About one segment per pixel of radius (a small corner needs few), at most corner_detail.
+    const float largest = std::max({corner_radius[0], corner_radius[1], corner_radius[2], corner_radius[3],
+                                    shadow_size > 0.0f ? corner_radius[0] + shadow_size : 0.0f});
+    const int detail = largest > 0.0f ? std::clamp(int(std::ceil(largest)), 2, std::max(2, corner_detail)) : 1;
 
     rounded_outline(r, corner_radius, detail, outer);
     if (shadow_size > 0.0f || (shadow_offset != Vec2() && shadow_color.a > 0.0f)) {

@@ -18,7 +18,7 @@ public:
     Color border_color{0.8f, 0.8f, 0.8f, 1.0f};
     std::array<float, 4> border_width{0, 0, 0, 0};   // by Side
     std::array<float, 4> corner_radius{0, 0, 0, 0};  // by Corner
-    int corner_detail = 8;                          // segments per rounded corner
+    int corner_detail = 8;                          // most segments per rounded corner
     std::array<float, 4> expand_margin{0, 0, 0, 0};  // by Side
     Color shadow_color{0, 0, 0, 0.6f};
     float shadow_size = 0.0f;
