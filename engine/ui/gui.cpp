@@ -219,7 +219,10 @@ bool Gui::handle_event(const InputEventRef& ref) {
     } else if (const auto* m = event.as<InputEventMouseMotion>()) {
         const bool moved = m->position() != _pointer;
         _pointer = m->position();
-        _set_hover(control_at(_pointer));
+        // While a press is held only the control holding it can be hovered (and left).
+        Control* at = control_at(_pointer);
+        if (_capture && at != _capture.get()) at = nullptr;
+        _set_hover(at);
         if (moved) {
             _hover_time = 0.0;
             if (_tip && !_tip_done) hide_tooltip();
@@ -254,6 +257,11 @@ bool Gui::handle_event(const InputEventRef& ref) {
         } else if (Control* f = _focus.get(); f && f->is_visible_in_tree()) {
             _deliver(f, ref, false, false);
             handled = _accepted;
+            // Tab (Shift+Tab) moves the focus on among the controls that take it from the keyboard.
+            if (!handled && k && k->pressed && k->keycode == Key::TAB && _focus) {
+                handled = true;
+                _focus_next(k->modifiers.shift);
+            }
         }
     }
 
@@ -275,6 +283,26 @@ void Gui::set_focus(Control* c) {
     _focus.reset(c);
     if (Control* o = old.get()) o->_focus_changed(false);
     if (c) c->_focus_changed(true);
+}
+
+void Gui::_focus_next(bool backwards) {
+    _tree.refresh_order();
+    std::vector<Control*> all;
+    std::function<void(Control*)> collect = [&](Control* c) {
+        if (!c->is_visible()) return;
+        if (c->focus_mode() == FocusMode::ALL) all.push_back(c);
+        for (Node* n : c->children())
+            if (auto* k = dynamic_cast<Control*>(n)) collect(k);
+    };
+    _order.assign(_tops.begin(), _tops.end());
+    std::sort(_order.begin(), _order.end(), [](const Control* a, const Control* b) { return a->tree_order() < b->tree_order(); });
+    for (Control* top : _order)
+        if (top->is_visible_in_tree()) collect(top);
+    if (all.empty()) return;
+    auto it = std::find(all.begin(), all.end(), _focus.get());
+    long i = it == all.end() ? (backwards ? 0 : -1) : long(it - all.begin());
+    i = (i + (backwards ? -1 : 1) + long(all.size())) % long(all.size());
+    set_focus(all[size_t(i)]);
 }
 
 void Gui::cancel_active_press() {

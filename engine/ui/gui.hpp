@@ -9,10 +9,12 @@
 // IGNORE, its own has_point accepts the point, and the point lies inside the rectangle of every
 // ancestor that clips its contents. A STOP control ends the event there; a PASS control offers
 // what it did not accept to its parent, and an event no control stopped or accepted goes on to
-// the unhandled pass. Wheel events climb past STOP controls until one accepts them (a scroll area
+// the unhandled pass. While a press is held, only the control holding it counts as hovered. Wheel
+// events climb past STOP controls until one accepts them (a scroll area
 // under its buttons), and are handled if they met a STOP control. Keys, text and IME editing go to
 // the focused control. Raw touch events are left to the game; the kit works on the mouse events
-// emulated from the primary finger.
+// emulated from the primary finger. Tab and Shift+Tab, when the focused control does not take
+// them, move the focus among the controls whose focus mode is ALL (menus, fields), in tree order.
 
 #include <functional>
 #include <memory>
@@ -111,6 +113,7 @@ private:
     void _show_tooltip();
     void _close_popup_from_outside();
     void _update_cursor();
+    void _focus_next(bool backwards);
 
     SceneTree& _tree;
     int _controls = 0;

@@ -153,9 +153,12 @@ TEST_F(GuiInputTest, ButtonsFireOnReleaseAndLeavingCancelsThePress) {
     release({20, 20});
     EXPECT_EQ(fired, 1);
 
-    // Held, moved off and let go: no click; the release still belongs to the button.
+    // Held, moved off and let go: no click; the release still belongs to the button, and nothing
+    // else lights up under the held pointer.
+    Button* other = button_at(a, {150, 150, 80, 80}, "Other");
     press({20, 20});
     move({200, 200}, 1);
+    EXPECT_FALSE(other->is_hovered());
     EXPECT_FALSE(b->is_hovered());
     EXPECT_FALSE(b->is_pressing());
     move({20, 20}, 1);
@@ -261,7 +264,19 @@ TEST_F(GuiInputTest, KeysGoToTheFocusedControlAndTheRestIsUnhandled) {
     EXPECT_FALSE(b->has_focus()) << "a press on something unfocusable takes the focus away";
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(exited, 1);
-    (void)other;
+
+    // Tab moves among the controls that take the keyboard's focus, and wraps.
+    b->set_focus_mode(FocusMode::ALL);
+    other->set_focus_mode(FocusMode::ALL);
+    Button* third = button_at(a, {200, 0, 50, 50}, "Third");
+    third->set_focus_mode(FocusMode::CLICK);
+    b->grab_focus();
+    EXPECT_TRUE(key(Key::TAB));
+    EXPECT_TRUE(other->has_focus());
+    EXPECT_TRUE(key(Key::TAB));
+    EXPECT_TRUE(b->has_focus()) << "the click-only one is skipped";
+    EXPECT_TRUE(Input::dispatch(tree(), std::make_shared<InputEventKey>(Key::TAB, true, false, KeyModifiers{true})));
+    EXPECT_TRUE(other->has_focus());
 }
 
 TEST_F(GuiInputTest, TooltipsShowAfterTheDelayAndHideOnLeaveOrPress) {

@@ -50,6 +50,31 @@ protected:
     }
 };
 
+TEST_F(WidgetsTest, LabelTypesItselfOutKeepingItsLineBreaks) {
+    Control* a = make_area({400, 300});
+    auto* label = a->make_child<Label>("Story", "พระสงฆ์ตื่นแต่เช้า the monks wake early");
+    label->set_autowrap(true);
+    label->set_custom_minimum_size({90, 0});
+    label->reset_size();
+    settle();
+    auto glyphs = [&] {
+        int n = 0;
+        for (const CanvasCommand& c : label->canvas().commands()) n += c.kind == CanvasCommandKind::TEXTURE_REGION;
+        return n;
+    };
+    const int all = glyphs();
+    ASSERT_GT(all, 10);
+    const Vec2 size = label->size();
+    label->set_visible_characters(5);
+    EXPECT_LT(glyphs(), all);
+    EXPECT_GT(glyphs(), 0);
+    label->set_visible_characters(0);
+    EXPECT_EQ(glyphs(), 0);
+    EXPECT_EQ(label->size(), size) << "the box keeps the whole text's size";
+    label->set_visible_characters(label->character_count());
+    EXPECT_EQ(glyphs(), all);
+}
+
 TEST_F(WidgetsTest, TextureRectStretchModesAndRegion) {
     auto tex = Texture::from_image(Image(40, 20));
     struct Case {
