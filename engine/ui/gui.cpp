@@ -57,13 +57,17 @@ Gui& Gui::attach(SceneTree& tree, Control* c) {
 }
 
 Gui::Gui(SceneTree& tree) : _tree(tree) {
+    _install_hook();
+    _frame_conn = tree.process_frame.connect([this] { _frame(); });
+}
+
+void Gui::_install_hook() {
     hooked = this;
-    SceneTree* t = &tree;
+    SceneTree* t = &_tree;
     Input::set_gui_input_hook([t](const InputEventRef& e) {
         Gui* g = Gui::of(t);
         return g && g->handle_event(e);
     });
-    _frame_conn = tree.process_frame.connect([this] { _frame(); });
 }
 
 Gui::~Gui() {
@@ -71,6 +75,12 @@ Gui::~Gui() {
     if (hooked == this) {
         hooked = nullptr;
         Input::set_gui_input_hook(nullptr);
+        // Another tree's interface takes the hook over.
+        for (auto& [tree, gui] : registry())
+            if (gui != this) {
+                gui->_install_hook();
+                break;
+            }
     }
 }
 

@@ -107,6 +107,7 @@ private:
     explicit Gui(SceneTree& tree);
 
     void _frame();
+    void _install_hook();
     Control* _find(Control* c, const Transform2D& xf, Vec2 screen) const;
     bool _deliver(Control* target, const InputEventRef& event, bool propagate, bool through_stop);
     void _set_hover(Control* c);
