@@ -135,6 +135,19 @@ TEST_F(GuiInputTest, AControlWhoseHitTestRefusesAPointLetsTheClickThrough) {
     EXPECT_EQ(map->presses, 1);
 }
 
+TEST_F(GuiInputTest, AControlScaledAboutItsPivotIsHitWhereItIsDrawn) {
+    Control* a = make_area({400, 300});
+    Button* b = button_at(a, {100, 100, 40, 40});
+    b->set_pivot({20, 20});
+    b->set_scale({2, 2});
+    EXPECT_EQ(b->global_rect(), Rect2(80, 80, 80, 80));
+    EXPECT_EQ(gui().control_at({85, 85}), b);
+    EXPECT_EQ(gui().control_at({75, 85}), nullptr);
+    b->set_scale({1, 1});
+    EXPECT_EQ(gui().control_at({85, 85}), nullptr);
+    EXPECT_EQ(b->position(), Vec2(100, 100)) << "the layout position is kept";
+}
+
 TEST_F(GuiInputTest, ButtonsFireOnReleaseAndLeavingCancelsThePress) {
     Control* a = make_area({400, 300});
     Button* b = button_at(a, {10, 10, 80, 30});

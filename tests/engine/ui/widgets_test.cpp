@@ -346,19 +346,27 @@ TEST_F(WidgetsTest, TextIsDrawnAtTheInterfaceScaleAndTheCameraZoomAndAgainAfterA
     caption->reset_size();
     EXPECT_EQ(caption->text_scale(), 2.0f);
 
-    step_frames(1);
-    const int first = renderer.first_index_of(label);
-    ASSERT_GE(first, 0);
-    EXPECT_FALSE(label->is_redraw_queued());
+    int label_draws = 0, caption_draws = 0, toast_draws = 0;
+    label->draw_signal.connect([&] { ++label_draws; });
+    caption->draw_signal.connect([&] { ++caption_draws; });
+    toast->draw_signal.connect([&] { ++toast_draws; });
+    step_frames(2);
+    ASSERT_GE(renderer.first_index_of(label), 0);
+    EXPECT_EQ(label_draws, 1);
+    EXPECT_EQ(caption_draws, 1);
     // The atlas empties itself: labels drawn with the old glyph places draw again.
     TextDrawer::shared().atlas().clear();
     step_frames(1);
-    EXPECT_FALSE(label->is_redraw_queued()) << "redrawn during the frame";
-    // A zoom change redraws the caption at its new pixel size.
+    EXPECT_EQ(label_draws, 2);
+    EXPECT_EQ(toast_draws, 2);
+    // A zoom change redraws the caption at its new pixel size (and not the interface's labels).
     cam->set_zoom(3.0f);
-    caption->canvas();
     step_frames(1);
+    EXPECT_EQ(caption_draws, 3);
     EXPECT_EQ(caption->text_scale(), 3.0f);
+    EXPECT_EQ(label_draws, 2);
+    step_frames(2);
+    EXPECT_EQ(caption_draws, 3) << "a still frame draws nothing again";
 }
 
 TEST_F(WidgetsTest, ATouchDragInAScrollAreaScrollsAndCancelsTheButtonPress) {
