@@ -28,6 +28,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/style_box_line.hpp"
+#include "engine/ui/style_box_texture.hpp"
 #include "engine/ui/text_edit.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "ui_fixture.hpp"
@@ -316,6 +317,21 @@ TEST_F(WidgetsTest, StyleBoxesDrawRoundedBordersExpandMarginsAndShadows) {
     auto copy = box.duplicate();
     static_cast<StyleBoxFlat&>(*copy).bg_color = Color(0, 1, 0);
     EXPECT_EQ(box.bg_color, Color(1, 1, 1)) << "duplicates are apart";
+
+    // Nine patches: fixed corners, stretched edges and middle (or no middle).
+    Canvas nine;
+    StyleBoxTexture tex(Texture::from_image(Image(12, 12)));
+    tex.margin = {4, 4, 4, 4};
+    tex.draw(nine, Rect2(0, 0, 40, 20));
+    ASSERT_EQ(nine.commands().size(), 9u);
+    EXPECT_EQ(nine.commands()[0].rect, Rect2(0, 0, 4, 4));
+    EXPECT_EQ(nine.commands()[4].rect, Rect2(4, 4, 32, 12));
+    EXPECT_EQ(nine.commands()[4].src, Rect2(4, 4, 4, 4));
+    EXPECT_EQ(tex.minimum_size(), Vec2(8, 8));
+    tex.draw_center = false;
+    Canvas hollow;
+    tex.draw(hollow, Rect2(0, 0, 40, 20));
+    EXPECT_EQ(hollow.commands().size(), 8u);
 
     Canvas line_canvas;
     StyleBoxLine line(Color(0.5f, 0.5f, 0.5f), 1.0f);
