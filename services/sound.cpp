@@ -12,6 +12,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/ui/button.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
 #include "services/settings_check.hpp"
@@ -38,6 +39,11 @@ const std::vector<std::pair<String, String>> Sound::BUSES = {
     {"master", "Master"}, {"music", "Music"}, {"ambient", "Ambient"}, {"sfx", "SFX"}, {"ui", "UI"}};
 
 Sound::Sound() : Node("Sound") {
+    // Every interface button clicks.
+    if (!pressed_signal_of) pressed_signal_of = [](Node* n) -> Signal<>* {
+        auto* b = dynamic_cast<Button*>(n);
+        return b ? &b->pressed : nullptr;
+    };
     // Music, ambience, clicks and fades go on while the game is paused.
     set_process_mode(ProcessMode::ALWAYS);
     _rng.randomize();

@@ -31,7 +31,8 @@ public:
     static const std::vector<std::pair<String, String>> BUSES;
 
     // How a node that entered the tree is recognised as a pressable button: its press signal, or
-    // null for any other node. Set once by the interface kit's buttons; unset, no node is one.
+    // null for any other node. Set by the first Sound made to the interface kit's Button (tests may
+    // set their own); unset, no node is one.
     using PressedSignalOf = std::function<Signal<>*(Node*)>;
     static inline PressedSignalOf pressed_signal_of;
 

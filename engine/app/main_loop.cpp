@@ -13,6 +13,7 @@
 #include "engine/os/os_info.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/ui/gui.hpp"
 
 namespace jv {
 
@@ -105,6 +106,19 @@ int MainLoop::_start_drawing() {
     return 0;
 }
 
+void MainLoop::_apply_cursor() {
+    const Gui* gui = Gui::of(&_tree);
+    const CursorShape shape = gui ? gui->cursor_shape() : CursorShape::ARROW;
+    if (shape == _cursor) return;
+    _cursor = shape;
+    switch (shape) {
+        case CursorShape::ARROW: _window->set_cursor(Window::Cursor::ARROW); break;
+        case CursorShape::IBEAM: _window->set_cursor(Window::Cursor::IBEAM); break;
+        case CursorShape::POINTING_HAND: _window->set_cursor(Window::Cursor::HAND); break;
+        case CursorShape::MOVE: _window->set_cursor(Window::Cursor::MOVE); break;
+    }
+}
+
 int MainLoop::run() {
     using clock = std::chrono::steady_clock;
     bool must_draw = !_options.headless || !_options.screenshot.empty();
@@ -137,7 +151,10 @@ int MainLoop::run() {
         }
         if (_window) _window->poll_events();
         _tree.step(dt);
-        if (_window && !_window->is_offscreen()) _window->swap();
+        if (_window && !_window->is_offscreen()) {
+            _apply_cursor();
+            _window->swap();
+        }
         ++frames;
         ++_fps_frames;
         double span = real_time ? std::chrono::duration<double>(clock::now() - fps_start).count()

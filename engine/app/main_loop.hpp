@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/os/window.hpp"
+#include "engine/ui/control.hpp"
 
 namespace jv {
 
@@ -66,6 +67,8 @@ public:
 
 private:
     int _start_drawing();
+    // The pointer takes the shape the hovered control asks for.
+    void _apply_cursor();
 
     SceneTree& _tree;
     AppOptions _options;
@@ -75,6 +78,7 @@ private:
     int _frame_cap = 0;
     double _fps = 0.0;
     int _fps_frames = 0;
+    CursorShape _cursor = CursorShape::ARROW;
 };
 
 }  // namespace jv

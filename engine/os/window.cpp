@@ -67,7 +67,20 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
     return w;
 }
 
+void Window::set_cursor(Cursor c) {
+    if (!_window || _offscreen) return;
+    void*& slot = _cursors[int(c)];
+    if (!slot) {
+        static constexpr SDL_SystemCursor kinds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_IBEAM,
+                                                     SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_SIZEALL};
+        slot = SDL_CreateSystemCursor(kinds[int(c)]);
+    }
+    if (slot) SDL_SetCursor(static_cast<SDL_Cursor*>(slot));
+}
+
 Window::~Window() {
+    for (void* c : _cursors)
+        if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -76,6 +76,11 @@ public:
     void set_vsync(bool on);
     void swap();
 
+    // ---- pointer ----
+    // The system's pointer shape over the window (the interface kit's hovered control asks for one).
+    enum class Cursor : uint8_t { ARROW, IBEAM, HAND, MOVE };
+    void set_cursor(Cursor c);
+
     // ---- events ----
     void set_event_handler(std::function<void(const SDL_Event&)> handler) { _handler = std::move(handler); }
     void poll_events();
@@ -96,6 +101,7 @@ private:
     Window() = default;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
+    void* _cursors[4] = {};
     std::function<void(const SDL_Event&)> _handler;
     Vec2i _windowed_size{1280, 720};
     bool _vsync = false;

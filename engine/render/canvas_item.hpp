@@ -78,6 +78,15 @@ public:
     Signal<> draw_signal;
     Signal<> visibility_changed;
 
+    // Clipping: when on, the item and everything below it are drawn only inside `rect` (local
+    // space; the renderer clips to its bounding box in window pixels).
+    bool clips() const { return _clip; }
+    Rect2 clip_rect() const { return _clip_rect; }
+    void set_clip(bool on, Rect2 rect = {}) {
+        _clip = on;
+        _clip_rect = rect;
+    }
+
     // The nearest CanvasLayer ancestor's number (0 when none).
     int canvas_layer() const;
 
@@ -96,6 +105,8 @@ private:
     bool _y_sort = false;
     bool _visible = true;
     bool _dirty = true;
+    bool _clip = false;
+    Rect2 _clip_rect;
     BlendMode _blend = BlendMode::MIX;
     Color _modulate{1, 1, 1, 1};
     Color _self_modulate{1, 1, 1, 1};

@@ -445,8 +445,10 @@ void GlRenderer::render(const RenderFrame& frame) {
             bool lit = it.light_group >= 0;
             if (_batches.empty() || _batches.back().texture != tex || _batches.back().material != it.material ||
                 _batches.back().blend != uint8_t(it.blend) || _batches.back().lit != lit ||
-                _batches.back().target != it.target)
-                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, it.target, uint32_t(_idx.size()), 0});
+                _batches.back().target != it.target || _batches.back().clipped != it.clipped ||
+                (it.clipped && _batches.back().clip != it.clip))
+                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, it.target, it.clipped, it.clip,
+                                    uint32_t(_idx.size()), 0});
             for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k]);
             _batches.back().count += c.index_count;
         }
@@ -495,10 +497,20 @@ void GlRenderer::render(const RenderFrame& frame) {
                 case BlendMode::MULTIPLY: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE); break;
             }
         }
+        if (b.clipped) {
+            // Clip rectangles are top-down window pixels; the screen pass is drawn flipped.
+            const int w = std::max(0, b.clip.size.x), h = std::max(0, b.clip.size.y);
+            const int y = _pass_size_is_target ? b.clip.position.y : _pass_size.y - b.clip.position.y - h;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.clip.position.x, y, w, h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindTexture(GL_TEXTURE_2D, _texture_id(b.texture));
         glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT, (void*)(uintptr_t(b.first) * sizeof(uint32_t)));
         ++_draw_calls;
     }
+    glDisable(GL_SCISSOR_TEST);
     _drawn = true;
 
     if (_present_size.x > 0 && _present_size.y > 0) {

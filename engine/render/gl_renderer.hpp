@@ -55,6 +55,8 @@ private:
         uint8_t blend;
         bool lit;  // samples a light buffer
         const Texture* target;
+        bool clipped;
+        Rect2i clip;
         uint32_t first;
         uint32_t count;
     };

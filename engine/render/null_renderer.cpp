@@ -27,11 +27,16 @@ void NullRenderer::render(const RenderFrame& frame) {
             r.lit = it.lit;
             r.light_group = it.light_group;
             r.target = it.target;
+            r.clipped = it.clipped;
+            r.clip = it.clip;
             // Counted as the OpenGL renderer batches: a new call when the texture, material, blend mode
-            // or use of a light buffer changes.
+            // use of a light buffer or clip rectangle changes.
             bool lit = r.light_group >= 0;
             if (_commands.size() == 1 || r.texture != last_tex || r.material != last_mat || r.blend != last_blend ||
-                lit != last_lit || (_commands.size() > 1 && r.target != _commands[_commands.size() - 2].target))
+                lit != last_lit ||
+                (_commands.size() > 1 && (r.target != _commands[_commands.size() - 2].target ||
+                                          r.clipped != _commands[_commands.size() - 2].clipped ||
+                                          r.clip != _commands[_commands.size() - 2].clip)))
                 ++_batches;
             last_lit = lit;
             last_tex = r.texture;

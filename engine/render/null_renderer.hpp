@@ -27,6 +27,8 @@ struct RecordedCommand {
     bool lit = false;
     int light_group = -1;
     const Texture* target = nullptr;  // render target, null for the screen
+    bool clipped = false;             // drawn only inside `clip` (window pixels)
+    Rect2i clip;
 };
 
 class NullRenderer : public Renderer {

@@ -1,6 +1,7 @@
 #include "engine/render/render_frame.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -81,6 +82,20 @@ RenderFrame::Ctx RenderFrame::_child_ctx(const CanvasItem* ci, const Ctx& ctx) {
     child.modulate = ctx.modulate * ci->modulate();
     child.z = std::clamp(ci->z_as_relative() ? ctx.z + ci->z_index() : ci->z_index(), CanvasItem::Z_MIN,
                          CanvasItem::Z_MAX);
+    if (ci->clips()) {
+        const Transform2D screen = ctx.layer_xf * child.parent;
+        const Rect2 r = ci->clip_rect();
+        const Vec2 a = screen.xform(r.position), b = screen.xform(r.end());
+        const Vec2 c = screen.xform({r.end().x, r.position.y}), d = screen.xform({r.position.x, r.end().y});
+        const float x0 = std::round(std::min({a.x, b.x, c.x, d.x})), y0 = std::round(std::min({a.y, b.y, c.y, d.y}));
+        const float x1 = std::round(std::max({a.x, b.x, c.x, d.x})), y1 = std::round(std::max({a.y, b.y, c.y, d.y}));
+        Rect2 box(x0, y0, x1 - x0, y1 - y0);
+        if (ctx.clipped) {
+            box = box.intersection(ctx.clip);
+        }
+        child.clipped = true;
+        child.clip = box;
+    }
     return child;
 }
 
@@ -117,6 +132,9 @@ RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
         it.light_mask = ci->light_mask();
         it.lit = ctx.lit;
         it.target = ctx.target >= 0 ? _targets[size_t(ctx.target)] : nullptr;
+        it.clipped = child.clipped;
+        it.clip = Rect2i(int(child.clip.position.x), int(child.clip.position.y), int(child.clip.size.x),
+                         int(child.clip.size.y));
     }
     return child;
 }

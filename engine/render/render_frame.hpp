@@ -44,6 +44,8 @@ struct RenderItem {
     bool lit = false;        // on a lit (world) layer: tint and lights apply
     int light_group = -1;    // index into RenderFrame::light_groups(), -1 for tint only
     const Texture* target = nullptr;  // the render target drawn into; null for the screen
+    bool clipped = false;    // drawn only inside `clip` (window pixels)
+    Rect2i clip;
 };
 
 struct RenderLight {
@@ -85,6 +87,8 @@ private:
         int layer = 0;
         bool lit = true;
         int target = -1;  // index into _targets
+        bool clipped = false;
+        Rect2 clip;  // window pixels
     };
     struct Unit {
         Node* node;

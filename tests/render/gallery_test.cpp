@@ -190,6 +190,62 @@ TEST_F(GalleryTest, TextPageWrapsWithinItsBoxesAndDrawsEveryMark) {
     EXPECT_NEAR(right.second, 779, 3);
 }
 
+// Pixels darker than the text's anti-aliased edges: the solid middle of crisp strokes.
+int solid_ink_in(const Image& img, Rect2i r) {
+    int n = 0;
+    for (int y = r.position.y; y < r.end().y; ++y)
+        for (int x = r.position.x; x < r.end().x; ++x) {
+            Color c = img.get_pixel(x, y);
+            n += 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.3f;
+        }
+    return n;
+}
+
+TEST_F(GalleryTest, InterfacePagesShowEveryStateCrispAtBothScalesWithNothingSpilling) {
+    for (auto [page, scale] : {std::pair{"interface", 1.0f}, std::pair{"interface_large", 1.5f}}) {
+        SCOPED_TRACE(page);
+        std::string png = out.file(std::string(page) + ".png");
+        ASSERT_EQ(run({tool, png, page}), 0);
+        Image img = Image::load_png(png);
+        ASSERT_EQ(img.size(), Vec2i(int(720 * scale), int(480 * scale)));
+        // Virtual pixels to window pixels (the page's layout is the same at both scales).
+        auto px = [scale](float v) { return int(std::round(v * scale)); };
+        auto area = [&](float x0, float y0, float x1, float y1) {
+            return Rect2i(px(x0), px(y0), px(x1) - px(x0), px(y1) - px(y0));
+        };
+        auto near = [&](const char* what, float x, float y, Color want) {
+            Color c = img.get_pixel(px(x), px(y));
+            EXPECT_NEAR(c.r, want.r, 0.03f) << what;
+            EXPECT_NEAR(c.g, want.g, 0.03f) << what;
+            EXPECT_NEAR(c.b, want.b, 0.03f) << what;
+        };
+        const Color paper = Color::hex(0xF3EBDC), paper_dark = Color::hex(0xE4D6BD), edge_soft = Color::hex(0xCDB89A);
+        const Color green = Color::hex(0x5E8A3A);
+        near("the window around the panels", 3, 3, paper_dark);
+        near("panel paper", 120, 450, paper);
+        // Button states, each row 28 high from y 20, 6 apart; probed beside the text.
+        near("normal", 24, 34, paper_dark);
+        near("hover", 24, 68, paper);
+        near("pressed toggle", 24, 102, edge_soft);
+        near("disabled", 24, 136, paper_dark.lerp(paper, 0.4f));
+        near("progress 0.3 filled", 40, 351, green);
+        near("progress 0.3 empty", 150, 351, edge_soft);
+        near("progress 0.8 filled", 150, 363, green);
+        // Button text is drawn, with solid strokes (crisp, not smeared).
+        EXPECT_GT(ink_in(img, area(40, 22, 204, 46)), int(40 * scale));
+        EXPECT_GT(solid_ink_in(img, area(40, 22, 204, 46)), int(10 * scale));
+        // The Thai paragraph wraps between words into three lines in its 204-pixel column.
+        EXPECT_EQ(ink_bands(img, px(258), px(462), px(18), px(78)), 3);
+        // Nothing spills into any panel's right padding (clipped and wrapped text included).
+        for (float right : {224.0f, 462.0f, 700.0f})
+            EXPECT_EQ(ink_in(img, area(right + 1.5f, 20, right + 6, 460)), 0) << "padding right of " << right;
+        // The scroll area clips its rows: the gaps above and below it stay empty.
+        EXPECT_EQ(ink_in(img, area(496, 189, 690, 193.5f)), 0);
+        EXPECT_EQ(ink_in(img, area(496, 264.5f, 690, 269.5f)), 0);
+        EXPECT_GT(ink_in(img, area(496, 200, 690, 258)), int(100 * scale)) << "rows show inside";
+    }
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

@@ -14,6 +14,8 @@
 #include "engine/io/config_file.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
 #include "services/sound.hpp"
@@ -284,6 +286,15 @@ TEST_F(SoundTest, EveryButtonClicksOnceHoweverOftenItEnters) {
     other->add_child(other->remove_child(button));
     button->pressed.emit();
     EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(SoundTest, InterfaceButtonsClickWhenPressed) {
+    start_services();
+    listen();
+    auto* button = root()->make_child<Button>("Ok", "OK");
+    root()->make_child<Label>("Caption", "not a button");
+    button->pressed.emit();
+    EXPECT_EQ(heard, std::vector<std::string>{"button"});
 }
 
 TEST_F(SoundTest, ReloadRereadsTheFile) {

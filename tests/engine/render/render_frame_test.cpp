@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/null_renderer.hpp"
@@ -201,6 +203,37 @@ TEST_F(RenderFrameTest, LightGroupsFollowSharedMaskBits) {
     EXPECT_EQ(l1->light_mask(), 1u);
     b->set_light_mask(0xFFFFFFFF);
     EXPECT_EQ(b->light_mask(), 0xFFFFFu);
+}
+
+}  // namespace
+}  // namespace jv
+
+namespace jv {
+namespace {
+
+TEST_F(RenderFrameTest, ClipRectanglesNestInWindowPixelsAtTheInterfaceScale) {
+    viewport->set_content_scale(2.0f);
+    auto* hud = root()->add_child(std::make_unique<CanvasLayer>("Hud", 5));
+    auto* outer = hud->make_child<Box>("Outer");
+    outer->set_position({10, 10});
+    outer->set_clip(true, Rect2(0, 0, 50, 40));
+    auto* inner = outer->make_child<Box>("Inner");
+    inner->set_position({20, 20});
+    inner->set_clip(true, Rect2(0, 0, 100, 100));
+    auto* leaf = inner->make_child<Box>("Leaf");
+    auto* free = hud->make_child<Box>("Free");
+    (void)leaf;
+    (void)free;
+    step_frames(1);
+    std::map<std::string, RecordedCommand> by_name;
+    for (const auto& c : renderer.commands()) by_name[c.item->name()] = c;
+    ASSERT_EQ(by_name.size(), 4u);
+    EXPECT_TRUE(by_name["Outer"].clipped);
+    EXPECT_EQ(by_name["Outer"].clip, Rect2i(20, 20, 100, 80));
+    // The inner rectangle (60..260 on screen) is cut to the outer one (20..120).
+    EXPECT_EQ(by_name["Leaf"].clip, Rect2i(60, 60, 60, 40));
+    EXPECT_EQ(by_name["Inner"].clip, by_name["Leaf"].clip);
+    EXPECT_FALSE(by_name["Free"].clipped);
 }
 
 }  // namespace
