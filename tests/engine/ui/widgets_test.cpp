@@ -312,8 +312,11 @@ TEST_F(WidgetsTest, StyleBoxesDrawRoundedBordersExpandMarginsAndShadows) {
     EXPECT_EQ(box.content_margin(Side::LEFT), 5.0f);
     EXPECT_EQ(box.content_margin(Side::TOP), 1.0f) << "unset margins are the border width";
     // A rounded corner cuts the very corner pixel: no vertex at the unexpanded rectangle's corner.
-    for (const CanvasVertex& v : canvas.vertices())
-        if (v.color == Color(1, 1, 1)) EXPECT_FALSE(v.pos.x < -0.5f && v.pos.y < 10.5f);
+    for (const CanvasVertex& v : canvas.vertices()) {
+        if (v.color == Color(1, 1, 1)) {
+            EXPECT_FALSE(v.pos.x < -0.5f && v.pos.y < 10.5f);
+        }
+    }
     auto copy = box.duplicate();
     static_cast<StyleBoxFlat&>(*copy).bg_color = Color(0, 1, 0);
     EXPECT_EQ(box.bg_color, Color(1, 1, 1)) << "duplicates are apart";
