@@ -14,31 +14,9 @@
 
 namespace jv {
 
-struct Control::Overrides {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    template <class T>
-    using Map = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
-    Map<StyleBoxRef> styles;
-    Map<Color> colors;
-    Map<int> constants;
-    Map<FontRef> fonts;
-    Map<int> font_sizes;
-};
+struct Control::Overrides : ThemeItems {};
 
 namespace {
-
-template <class M, class V>
-void put(M& map, std::string_view name, V&& v) {
-    auto it = map.find(name);
-    if (it == map.end()) {
-        map.emplace(std::string(name), std::forward<V>(v));
-    } else {
-        it->second = std::forward<V>(v);
-    }
-}
 
 template <class M>
 void erase(M& map, std::string_view name) {
@@ -565,7 +543,7 @@ void Control::_notify_theme_changed() {
 #define JV_OVERRIDE(kind, member, type)                                           \
     void Control::add_theme_##kind##_override(std::string_view name, type v) {    \
         if (!_overrides) _overrides = std::make_unique<Overrides>();              \
-        put(_overrides->member, name, std::move(v));                              \
+        ThemeItems::put(_overrides->member, name, std::move(v));                              \
         _notify_theme_changed();                                                  \
     }                                                                             \
     void Control::remove_theme_##kind##_override(std::string_view name) {         \

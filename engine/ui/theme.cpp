@@ -7,16 +7,6 @@
 namespace jv {
 namespace {
 
-template <class M, class V>
-void put(M& map, std::string_view name, V&& v) {
-    auto it = map.find(name);
-    if (it == map.end()) {
-        map.emplace(std::string(name), std::forward<V>(v));
-    } else {
-        it->second = std::forward<V>(v);
-    }
-}
-
 std::shared_ptr<StyleBoxFlat> flat(Color bg, Color border, float border_w, float radius, float margin_h,
                                    float margin_v) {
     auto b = std::make_shared<StyleBoxFlat>(bg);
@@ -45,7 +35,8 @@ std::shared_ptr<Theme> make_default() {
     auto focus = flat(Color(0, 0, 0, 0), ACCENT, 2, 4, 0, 0);
     focus->draw_center = false;
     t->set_stylebox("Button", "focus", focus);
-    for (const char* s : {"font_color", "font_hover_color", "font_focus_color"}) t->set_color("Button", s, INK);
+    for (const char* s : {"font_color", "font_hover_color", "font_focus_color"})
+        t->set_color("Button", s, INK);
     t->set_color("Button", "font_pressed_color", ACCENT_DARK);
     t->set_color("Button", "font_hover_pressed_color", ACCENT_DARK);
     t->set_color("Button", "font_disabled_color", INK_SOFT.with_alpha(0.7f));
@@ -60,7 +51,8 @@ std::shared_ptr<Theme> make_default() {
     t->set_stylebox("FlatButton", "disabled", none);
     t->set_stylebox("FlatButton", "hover", flat(INK.with_alpha(0.08f), Color(0, 0, 0, 0), 0, 3, 2, 2));
     t->set_stylebox("FlatButton", "pressed", flat(INK.with_alpha(0.16f), Color(0, 0, 0, 0), 0, 3, 2, 2));
-    t->set_stylebox("FlatButton", "hover_pressed", flat(INK.with_alpha(0.16f), Color(0, 0, 0, 0), 0, 3, 2, 2));
+    t->set_stylebox("FlatButton", "hover_pressed",
+                    flat(INK.with_alpha(0.16f), Color(0, 0, 0, 0), 0, 3, 2, 2));
 
     // Check boxes: the mark box beside the text.
     auto check_normal = std::make_shared<StyleBoxEmpty>();
@@ -113,7 +105,8 @@ std::shared_ptr<Theme> make_default() {
     t->set_constant("VSeparator", "separation", 5);
 
     t->set_stylebox("ScrollContainer", "panel", std::make_shared<StyleBoxEmpty>());
-    t->set_stylebox("ScrollContainer", "scroll", flat(EDGE_SOFT.with_alpha(0.4f), Color(0, 0, 0, 0), 0, 2, 0, 0));
+    t->set_stylebox("ScrollContainer", "scroll",
+                    flat(EDGE_SOFT.with_alpha(0.4f), Color(0, 0, 0, 0), 0, 2, 0, 0));
     t->set_stylebox("ScrollContainer", "grabber", flat(EDGE, Color(0, 0, 0, 0), 0, 2, 0, 0));
     t->set_constant("ScrollContainer", "scrollbar_width", 4);
 
@@ -158,15 +151,19 @@ const Theme::Type* Theme::_find(std::string_view type) const {
 }
 
 void Theme::set_stylebox(std::string_view type, std::string_view name, StyleBoxRef box) {
-    put(_type(type).styles, name, std::move(box));
+    ThemeItems::put(_type(type).styles, name, std::move(box));
 }
-void Theme::set_color(std::string_view type, std::string_view name, Color c) { put(_type(type).colors, name, c); }
-void Theme::set_constant(std::string_view type, std::string_view name, int v) { put(_type(type).constants, name, v); }
+void Theme::set_color(std::string_view type, std::string_view name, Color c) {
+    ThemeItems::put(_type(type).colors, name, c);
+}
+void Theme::set_constant(std::string_view type, std::string_view name, int v) {
+    ThemeItems::put(_type(type).constants, name, v);
+}
 void Theme::set_font(std::string_view type, std::string_view name, FontRef f) {
-    put(_type(type).fonts, name, std::move(f));
+    ThemeItems::put(_type(type).fonts, name, std::move(f));
 }
 void Theme::set_font_size(std::string_view type, std::string_view name, int s) {
-    put(_type(type).font_sizes, name, s);
+    ThemeItems::put(_type(type).font_sizes, name, s);
 }
 void Theme::clear_stylebox(std::string_view type, std::string_view name) {
     Type& t = _type(type);

@@ -14,11 +14,9 @@
 
 #include "engine/core/math.hpp"
 #include "engine/ui/style_box.hpp"
+#include "engine/ui/theme_items.hpp"
 
 namespace jv {
-
-class Font;
-using FontRef = std::shared_ptr<Font>;
 
 // The game's palette.
 namespace Palette {
@@ -65,19 +63,9 @@ public:
     static void set_default_theme(std::shared_ptr<Theme> theme);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
     template <class T>
-    using Map = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
-    struct Type {
-        Map<StyleBoxRef> styles;
-        Map<Color> colors;
-        Map<int> constants;
-        Map<FontRef> fonts;
-        Map<int> font_sizes;
-    };
+    using Map = ThemeItems::Map<T>;
+    using Type = ThemeItems;
     Type& _type(std::string_view type);
     const Type* _find(std::string_view type) const;
 
