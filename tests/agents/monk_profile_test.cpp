@@ -101,8 +101,12 @@ TEST_F(MonkProfileTest, SecondTraitChanceAndSmallTables) {
         for (int i = 0; i < 200; ++i) {
             Array traits = MonkProfile::roll(rng, {}).get_array("traits");
             ASSERT_EQ(traits.size(), c.count);
-            if (c.count == 2) EXPECT_EQ(traits[0] == traits[1], c.same);
-            if (c.same) EXPECT_DOUBLE_EQ(MonkProfile::effect(with_traits(traits), "x"), 4.0);
+            if (c.count == 2) {
+                EXPECT_EQ(traits[0] == traits[1], c.same);
+            }
+            if (c.same) {
+                EXPECT_DOUBLE_EQ(MonkProfile::effect(with_traits(traits), "x"), 4.0);
+            }
         }
     }
 }
