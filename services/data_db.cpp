@@ -1,6 +1,7 @@
 #include "services/data_db.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/core/log.hpp"
@@ -487,11 +488,11 @@ String DataDB::festival_text(const Dictionary& record, const String& field) cons
     return _localised(record, field, "");
 }
 
-double DataDB::trait_effect(const String& trait_id, const String& effect) const {
+double DataDB::trait_effect(const String& trait_id, const String& effect, double def) const {
     const Variant* t = traits.find(trait_id);
-    if (!t || !t->is_dict()) return 1.0;
+    if (!t || !t->is_dict()) return def;
     const Variant& e = t->as_dict().get_dict("effects").get(effect);
-    return e.is_number() ? e.as_float() : 1.0;
+    return e.is_number() && std::isfinite(e.as_float()) ? e.as_float() : def;
 }
 
 void DataDB::refill_screen() {

@@ -61,7 +61,8 @@ public:
     Dictionary festival(const String& id) const;
     Array festivals_on(const String& season, int day) const;
     String festival_text(const Dictionary& record, const String& field) const;
-    double trait_effect(const String& trait_id, const String& effect) const;
+    // A trait's effect value; `def` when the trait or the effect is missing or not a number.
+    double trait_effect(const String& trait_id, const String& effect, double def = 1.0) const;
     void refill_screen();
     // The window control that refill_screen drives (set by the app once a window exists).
     std::function<void()> refill_screen_hook;
