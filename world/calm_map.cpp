@@ -162,9 +162,10 @@ void CalmMap::_stamp(Building* b) {
     if (!e) {
         _known.push_back({});
         e = &_known.back();
-        e->building.reset(b);
         e->key = b;
     }
+    // A record left by a building freed unannounced may share the address: it now holds this one.
+    e->building.reset(b);
     _dirty = true;
     if (!b->is_complete()) return;
 
