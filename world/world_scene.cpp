@@ -1,6 +1,7 @@
 #include "world/world_scene.hpp"
 
 #include "buildings/building_registry.hpp"
+#include "world/calm_map.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -13,6 +14,7 @@ std::unique_ptr<Node> WorldScene::build() {
     entities->make_child<Node>("Agents");
     root->make_child<Pathfinding>();
     root->make_child<RoadMap>();
+    root->make_child<CalmMap>();
     return root;
 }
 

@@ -11,8 +11,8 @@ namespace jv {
 class WorldScene {
 public:
     static constexpr const char* ROOT_NAME = "World";
-    // "Entities" (with "Buildings" and "Agents"), then "Pathfinding" and "RoadMap": the pathfinding
-    // node comes first so that it hears the start roads the road map lays.
+    // "Entities" (with "Buildings" and "Agents"), then "Pathfinding", "RoadMap" and "CalmMap": the
+    // pathfinding node comes first so that it hears the start roads the road map lays.
     static std::unique_ptr<Node> build();
 };
 

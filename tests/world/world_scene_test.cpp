@@ -13,7 +13,7 @@ TEST_F(WorldSceneTest, PathfindingComesBeforeTheRoadMap) {
     start_world();
     std::vector<std::string> names;
     for (Node* n : world()->children()) names.push_back(n->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }
