@@ -7,6 +7,7 @@
 #include "agents/agent.hpp"
 #include "buildings/building_drawing.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/cpu_particles.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "services/data_db.hpp"
@@ -378,6 +379,7 @@ void Building::refresh_inside() { _refresh_site(); }
 
 void Building::sit(const String& look) {
     _seated.push_back(look);
+    BuildingDrawing::preload_seated(look);
     _refresh_site();
 }
 
@@ -462,6 +464,15 @@ void Building::_switch_work_effects() {
     ++_refreshes.work_effects;
     const bool on = _being_built && !is_complete();
     set_process(on);
+    if (on && !_dust) {
+        _dust = make_child<CPUParticles>("Dust");
+        _chips = make_child<CPUParticles>("Chips");
+        BuildingDrawing::set_up_dust(*this, *_dust, *_chips);
+    }
+    if (_dust) {
+        _dust->set_emitting(on);
+        _chips->set_emitting(on);
+    }
     if (!on) {
         _anim_time = 0.0;
         _anim_frame = 0;
@@ -488,6 +499,10 @@ void Building::process(double delta) {
     if (!_being_built || is_complete() || !_art) return;
     const GameClock* clock = game_clock();
     const double speed = clock ? clock->speed() : 0.0;
+    if (_dust) {
+        _dust->set_speed_scale(float(speed));
+        _chips->set_speed_scale(float(speed));
+    }
     const int frames = _art->site.frames;
     if (frames <= 1 || !_art->site.anim || speed <= 0.0) return;
     _anim_time += delta * speed;

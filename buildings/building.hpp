@@ -160,6 +160,8 @@ public:
     void sit(const String& look);
     void stand(const String& look);
     const std::vector<String>& seated() const { return _seated; }
+    // The people inside, live ones only.
+    const std::vector<WeakRef<Node>>& inside() const { return _inside; }
 
     // The save record (the save node keeps them in the registry's child order).
     Dictionary snapshot() const;
@@ -235,6 +237,8 @@ private:
 
     Refreshes _refreshes;
     std::shared_ptr<const BuildingArt::Set> _art;
+    class CPUParticles* _dust = nullptr;
+    class CPUParticles* _chips = nullptr;
     double _anim_time = 0.0;
     int _anim_frame = 0;
 };

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/activity_icon.hpp"
+#include "agents/agent.hpp"
 #include "buildings/building.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/render/cpu_particles.hpp"
 #include "engine/text/font_library.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -74,6 +78,40 @@ void draw_box(const Building& b, Canvas& canvas, float h, float width) {
     canvas.draw_line(B, B + up, o, width);
     canvas.draw_polyline({L + up, B + up, R + up}, o, width);
     door_mark(canvas, top, b.facing());
+}
+
+const char* swapped_facing(const String& name) {
+    if (name == "south-east") return "south-west";
+    if (name == "south-west") return "south-east";
+    if (name == "north-east") return "north-west";
+    if (name == "north-west") return "north-east";
+    return "";
+}
+
+void draw_seats(const Building& b, Canvas& canvas, const Record& pic, Vec2 corner, bool flip) {
+    if (!b.definition().has("seat_spots") || b.seated().empty()) return;
+    const Array seats = BuildingDrawing::seat_list(b, pic);
+    const size_t n = std::min(b.seated().size(), seats.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Array seat = seats[i].as_array();
+        if (seat.size() < 3) continue;
+        float x = float(seat.get_float(0));
+        const float y = float(seat.get_float(1));
+        String facing = seat.get_string(2);
+        if (flip) {
+            x = float(pic.columns() - 1) - x;
+            facing = swapped_facing(facing);
+        }
+        const String path = BuildingDrawing::seated_path(b.seated()[i], facing);
+        if (path.empty()) continue;
+        const Record& person = BuildingArt::record(path);
+        if (person.empty()) continue;
+        const float s = float(person.scale);
+        const Vec2 size = person.texture->sizef() * s;
+        const Vec2 feet = corner + Vec2(x, y);
+        const Vec2 at(feet.x - std::floor(size.x * 0.5f), feet.y - float(person.rect.end().y));
+        canvas.draw_texture_rect_region(person.texture, Rect2(at, size), Rect2(Vec2(), person.texture->sizef()));
+    }
 }
 
 }  // namespace
@@ -250,6 +288,67 @@ std::vector<Vec2> BuildingDrawing::shadow_polygon(const Building& b) {
     return hull;
 }
 
+Array BuildingDrawing::seat_list(const Building& b, const Record& pic) {
+    const Dictionary def = b.definition();
+    const bool hd = pic.scale < 1.0;
+    const BuildingArt::Set* art = b.art();
+    if (b.facing() >= 2 && art && !art->back.empty()) {
+        if (hd && def.has("seat_spots_back_hd")) return def.get_array("seat_spots_back_hd");
+        if (def.has("seat_spots_back")) return def.get_array("seat_spots_back");
+    }
+    if (hd && def.has("seat_spots_hd")) return def.get_array("seat_spots_hd");
+    return def.get_array("seat_spots");
+}
+
+String BuildingDrawing::seated_path(const String& look, const String& facing_name) {
+    bool known = false;
+    for (const char* n : FACING_NAMES) known |= facing_name == n;
+    if (!known || !Paths::is_safe_name(look)) return String();
+    return "assets/characters/" + look + "_sit_" + facing_name + ".png";
+}
+
+void BuildingDrawing::preload_seated(const String& look) {
+    for (const char* n : FACING_NAMES) {
+        const String p = seated_path(look, n);
+        if (!p.empty()) BuildingArt::record(p);
+    }
+}
+
+std::vector<std::pair<String, int>> BuildingDrawing::roof_entries(const Building& b) {
+    std::vector<std::pair<String, int>> out;
+    if (!b.seated().empty()) out.emplace_back("merit", int(b.seated().size()));
+    for (const WeakRef<Node>& p : b.inside()) {
+        const auto* walker = dynamic_cast<const Agent*>(p.get());
+        if (!walker || walker->inside_of() != &b || ActivityIcon::picture_of(walker->activity()).empty()) continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == walker->activity(); });
+        if (it == out.end())
+            out.emplace_back(walker->activity(), 1);
+        else
+            ++it->second;
+    }
+    return out;
+}
+
+void BuildingDrawing::set_up_dust(const Building& b, CPUParticles& dust, CPUParticles& chips) {
+    const float half_w = 0.3f * (b.base()[1].x - b.base()[3].x);
+    for (CPUParticles* e : {&dust, &chips}) {
+        e->set_emission_rect(Rect2(-half_w, -3.0f, 2 * half_w, 6.0f));
+        e->set_direction(Vec2(0, -1));
+        e->set_spread_degrees(50.0f);
+        e->set_size_range(1.0f, 2.0f);
+    }
+    dust.set_amount(6);
+    dust.set_speed_range(4.0f, 8.0f);
+    dust.set_gravity(Vec2(0, -6));
+    dust.set_lifetime(1.2f);
+    dust.set_colors(Color::hex(0xDAC6B0), Color::hex(0xDAC6B0, 0.0f));
+    chips.set_amount(4);
+    chips.set_speed_range(12.0f, 24.0f);
+    chips.set_gravity(Vec2(0, 60));
+    chips.set_lifetime(0.6f);
+    chips.set_colors(Color::hex(0xB47947), Color::hex(0xB47947, 0.0f));
+}
+
 void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     if (b.building_id().empty() || on_ground(b)) return;
     const float lw = float(HdArt::line_width());
@@ -301,6 +400,8 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
         if (b.ghost() != Building::Ghost::NONE) {
             canvas.draw_polyline({q[0], q[1], q[2], q[3]}, Color(1, 1, 1, 1), lw, true);
             entrance_arrow(b, canvas, lw);
+        } else if (b.is_complete()) {
+            draw_seats(b, canvas, *pic, corner, flip);
         }
     } else if (ph == Building::Stage::BUILDING) {
         const int stages = Building::stage_count(b.building_id());
@@ -343,10 +444,29 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     }
     Color col;
     const String text = label_text(b, &col);
-    if (!text.empty())
-        if (const auto font = FontLibrary::body())
-            canvas.draw_string(*font, Vec2(-LABEL_WIDTH * 0.5f, label_bottom - LABEL_HEIGHT), text, LABEL_SIZE, col,
-                               2.0f, LABEL_WIDTH, OUTLINE_COLOR, TextAlign::CENTER);
+    const auto font = FontLibrary::body();
+    if (!text.empty() && font)
+        canvas.draw_string(*font, Vec2(-LABEL_WIDTH * 0.5f, label_bottom - LABEL_HEIGHT), text, LABEL_SIZE, col,
+                           2.0f, LABEL_WIDTH, OUTLINE_COLOR, TextAlign::CENTER);
+
+    // The roof row over the picture's used rectangle.
+    if (pic && b.is_complete() && b.ghost() == Building::Ghost::NONE) {
+        const auto entries = roof_entries(b);
+        if (entries.empty()) return;
+        const float base_y = text.empty() ? top : label_bottom - LABEL_HEIGHT;
+        const Vec2 corner = picture_corner(b, *pic);
+        const float mid = corner.x + float(pic->rect.position.x) + float(pic->rect.size.x) * 0.5f;
+        const float step = 16.0f + ROOF_ICON_SPACING;
+        float x = mid - step * float(entries.size() - 1) * 0.5f;
+        for (const auto& [activity, n] : entries) {
+            const Vec2 at(x, base_y - float(ActivityIcon::GAP));
+            ActivityIcon::draw_world(canvas, activity, at);
+            if (font)
+                canvas.draw_string(*font, at + Vec2(1.0f, -ROOF_TEXT_SIZE * 0.5f), std::to_string(n), ROOF_TEXT_SIZE,
+                                   ROOF_TEXT, 3.0f, 0.0f, OUTLINE_COLOR);
+            x += step;
+        }
+    }
 }
 
 }  // namespace jv

@@ -58,6 +58,23 @@ public:
     // "#RRGGBB" (or "RRGGBB"); `fallback` for anything else.
     static Color parse_color(const String& text, Color fallback);
 
+    static constexpr float ROOF_ICON_SPACING = 4.0f;
+    static constexpr float ROOF_TEXT_SIZE = 10.0f;
+    static constexpr Color ROOF_TEXT = Color::hex(0xF4E3B0);
+    static constexpr const char* SEATED_PATH = "assets/characters/%s_sit_%s.png";
+    static constexpr const char* FACING_NAMES[4] = {"south-east", "south-west", "north-east", "north-west"};
+
+    // The seat list for the facing and picture: [x, y, facing name] entries.
+    static Array seat_list(const Building& b, const BuildingArt::Record& pic);
+    // The seated picture of a look (a name) and facing name; "" when either is not one.
+    static String seated_path(const String& look, const String& facing_name);
+    // Loads the seated pictures of a look once (when someone sits, not while drawing).
+    static void preload_seated(const String& look);
+    // The roof row: "merit" for the seated, then each activity of the people inside, with numbers.
+    static std::vector<std::pair<String, int>> roof_entries(const Building& b);
+    // The two work emitters over the footprint's centre.
+    static void set_up_dust(const Building& b, class CPUParticles& dust, class CPUParticles& chips);
+
     static void draw(const Building& b, Canvas& canvas);
 };
 
