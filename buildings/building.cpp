@@ -446,7 +446,10 @@ void Building::_on_hour() {
 }
 
 // Drawing hooks: the drawing reads the fields; these mark what has to be drawn again.
-void Building::_refresh_label() { ++_refreshes.label; }
+void Building::_refresh_label() {
+    ++_refreshes.label;
+    queue_redraw();
+}
 void Building::_refresh_look() {
     ++_refreshes.look;
     set_modulate(BuildingDrawing::look(*this));

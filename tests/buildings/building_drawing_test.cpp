@@ -83,5 +83,84 @@ TEST_F(BuildingDrawingTest, FireLabelAndProgressBar) {
     EXPECT_TRUE(bar);
 }
 
+class BuildingPictureTest : public BuildingDrawingTest {
+protected:
+    void SetUp() override {
+        BuildingDrawingTest::SetUp();
+        Paths::set_data_root_override(_root.path());
+        TextureCache::clear();
+        HdArt::clear_cache();
+        db().buildings.set("pic_hall", Dictionary{{"id", "pic_hall"}, {"size", Array{2, 2}},
+                                                  {"stages", Array{Dictionary{{"cost", 10}}, Dictionary{{"cost", 10}},
+                                                                   Dictionary{{"cost", 10}}}}});
+        const char* names[] = {"lv1", "lv1_back", "lv2", "lv2_back", "lv1_open", "stage1", "stage2", "lv1_build"};
+        for (const char* n : names) picture(String("assets/buildings/pic_hall_") + n + ".png", 64, 40);
+    }
+    void TearDown() override {
+        BuildingArt::clear_cache();
+        HdArt::clear_cache();
+        TextureCache::clear();
+        Paths::set_data_root_override("");
+        BuildingDrawingTest::TearDown();
+    }
+    void picture(const String& rel, int w, int h) {
+        Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.set_pixel(x, y, Color(1, 0, 0, 1));
+        const String full = _root.file(rel);
+        Files::make_dirs(full.substr(0, full.rfind('/')));
+        ASSERT_TRUE(img.save_png(full));
+    }
+    static String shown(const Building& b) {
+        const BuildingArt::Record* r = BuildingDrawing::shown_picture(b);
+        if (!r) return "none";
+        const String& src = r->texture->source();
+        return src.substr(src.rfind("pic_hall_") + 9, src.size() - src.rfind("pic_hall_") - 13);
+    }
+    TempDir _root;
+};
+
+TEST_F(BuildingPictureTest, PictureByFacingLevelDoorAndStage) {
+    struct Case {
+        int facing, level, stage_built;
+        bool door;
+        const char* picture;
+        bool mirrored;
+    } cases[] = {
+        {0, 1, 3, false, "lv1", false},       {1, 1, 3, false, "lv1", true},
+        {2, 1, 3, false, "lv1_back", false},  {2, 1, 3, true, "lv1_back", false},  // open door: front only
+        {0, 1, 3, true, "lv1_open", false},   {0, 2, 3, false, "lv2", false},
+        {3, 2, 3, false, "lv2_back", true},   {0, 1, 1, false, "stage1", false},
+        {0, 1, 2, false, "stage2", false},
+    };
+    for (const Case& c : cases) {
+        Building b;
+        b.setup("pic_hall", {3, 3}, c.facing);
+        b.set_level(c.level);
+        b.set_stage_built(c.stage_built);
+        b.set_door_open(c.door);
+        EXPECT_EQ(shown(b), c.picture) << c.facing << " " << c.level << " " << c.stage_built;
+        EXPECT_EQ(BuildingDrawing::mirrored(b), c.mirrored) << c.facing;
+        const Canvas& canvas = b.canvas();
+        ASSERT_EQ(count(canvas, CanvasCommandKind::TEXTURE_REGION), 1);
+    }
+    EXPECT_EQ(Building::facings("pic_hall"), 4);
+
+    // A full 64 by 40 picture on a 2 by 2 footprint rests its corners on the side corners.
+    Building b;
+    b.setup("pic_hall", {3, 3});
+    b.set_stage_built(3);
+    EXPECT_EQ(BuildingDrawing::picture_corner(b, *BuildingDrawing::shown_picture(b)), Vec2(-32, -40));
+    EXPECT_EQ(BuildingDrawing::look(b), Color(1, 1, 1, 1));
+
+    // Construction: the site picture while building, nothing but the plan before.
+    db().balance.set("construction_plan_fraction", 0.25);
+    b.total_days = 2;
+    b.set_work_left(b.total_days * Building::work_hours_per_day());
+    EXPECT_EQ(shown(b), "none");
+    b.set_work_left(1);
+    EXPECT_EQ(shown(b), "lv1_build");
+    EXPECT_EQ(log().count("missing picture"), 0);
+}
 }  // namespace
 }  // namespace jv::test
