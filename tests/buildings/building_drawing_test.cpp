@@ -4,6 +4,9 @@
 #include "buildings/building_drawing.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/render/cpu_particles.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -81,6 +84,38 @@ TEST_F(BuildingDrawingTest, FireLabelAndProgressBar) {
     bool bar = false;
     for (const CanvasCommand& cmd : b.canvas().commands()) bar |= cmd.color == BuildingDrawing::BAR_BACK;
     EXPECT_TRUE(bar);
+}
+
+TEST_F(BuildingDrawingTest, FullAndDirtyLabels) {
+    db().buildings.get_dict("box_hall").set("capacity_people", 4);
+    db().balance.set("cleanliness", Dictionary{{"buildings", Array{"box_hall"}}, {"dirty_below", 60}});
+    Building b;
+    b.setup("box_hall", {3, 3});
+    b.set_cleanliness(55.7);
+    const String dirty = TranslationServer::format(TranslationServer::tr("BUILDING_DIRTY"), {{"percent", 55}});
+    EXPECT_EQ(BuildingDrawing::label_text(b), dirty);
+    b.note_turned_away();
+    b.note_turned_away();
+    const String full = TranslationServer::format(TranslationServer::tr("BUILDING_FULL"), {{"n", 2}});
+    EXPECT_EQ(BuildingDrawing::label_text(b), full + " · " + dirty);
+    b.set_cleanliness(80);
+    EXPECT_EQ(BuildingDrawing::label_text(b), full);
+    b.set_has_access(false);  // a missing road outranks the rest
+    EXPECT_EQ(BuildingDrawing::label_text(b), TranslationServer::tr("BUILDING_NO_ACCESS_SHORT"));
+    b.set_has_access(true);
+    b.set_map_tag(true);
+    EXPECT_EQ(BuildingDrawing::label_text(b), "");
+}
+
+TEST_F(BuildingDrawingTest, GroundArtDrawsNothingWhenComplete) {
+    db().buildings.get_dict("box_hall").set("ground_art", true);
+    Building b;
+    b.setup("box_hall", {3, 3});
+    EXPECT_TRUE(b.canvas().empty());
+    EXPECT_TRUE(b.shadow_polygon().empty());
+    b.set_ghost(Building::Ghost::VALID);
+    b.queue_redraw();
+    EXPECT_FALSE(b.canvas().empty());
 }
 
 class BuildingPictureTest : public BuildingDrawingTest {
@@ -161,6 +196,36 @@ TEST_F(BuildingPictureTest, PictureByFacingLevelDoorAndStage) {
     b.set_work_left(1);
     EXPECT_EQ(shown(b), "lv1_build");
     EXPECT_EQ(log().count("missing picture"), 0);
+}
+
+TEST_F(BuildingPictureTest, SiteSheetAndDustStopAtSpeedZero) {
+    picture("assets/buildings/pic_hall_lv1_build_anim.png", 256, 40);
+    db().balance.set("construction_plan_fraction", 0.0);
+    auto* b = root()->make_child<Building>();
+    b->setup("pic_hall", {3, 3});
+    b->total_days = 2;
+    b->set_work_left(4);
+    ASSERT_EQ(b->art()->site.frames, 4);
+    b->set_being_built(true);
+    auto* dust = b->get<CPUParticles>("Dust");
+    ASSERT_NE(dust, nullptr);
+    EXPECT_TRUE(dust->is_emitting());
+    game_clock()->set_speed_index(1);
+    const double speed = game_clock()->speed();
+    ASSERT_GT(speed, 0.0);
+    b->process(0.2 / speed);  // 0.2 s of game speed: frame 1
+    EXPECT_EQ(b->anim_frame(), 1);
+    bool sheet = false;  // the sheet's second frame is drawn
+    for (const CanvasCommand& c : b->canvas().commands())
+        sheet |= c.kind == CanvasCommandKind::TEXTURE_REGION && c.src == Rect2(64, 0, 64, 40);
+    EXPECT_TRUE(sheet);
+    game_clock()->set_speed_index(0);
+    b->process(5.0);
+    EXPECT_EQ(b->anim_frame(), 1);
+    EXPECT_EQ(dust->speed_scale(), 0.0f);
+    b->set_being_built(false);
+    EXPECT_FALSE(dust->is_emitting());
+    EXPECT_EQ(b->anim_frame(), 0);
 }
 }  // namespace
 }  // namespace jv::test
