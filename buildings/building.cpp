@@ -496,6 +496,7 @@ void Building::_pick_variant() {
         finished = looks[size_t(pick)];
     }
     _art = BuildingArt::set_of(_building_id, finished);
+    BuildingArt::dirt_face();  // loaded here, never while drawing
 }
 
 void Building::process(double delta) {

@@ -11,6 +11,7 @@
 #include "services/data_db.hpp"
 #include "services/services.hpp"
 #include "world/hd_art.hpp"
+#include "world/tile_art.hpp"
 
 namespace jv {
 
@@ -20,6 +21,8 @@ struct Caches {
     std::unordered_map<String, BuildingArt::Record> records;
     std::unordered_map<String, std::shared_ptr<const BuildingArt::Set>> sets;
     std::unordered_map<String, std::vector<String>> variants;
+    bool dirt_made = false;
+    TextureRef dirt;
 };
 
 Caches& caches() {
@@ -190,7 +193,20 @@ Vec2 BuildingArt::seat_on(const Record& art, const std::array<Vec2, 4>& base, bo
     return {x0, y0 + float(art.drop)};
 }
 
+const TextureRef& BuildingArt::dirt_face() {
+    Caches& c = caches();
+    if (!c.dirt_made) {
+        c.dirt_made = true;
+        static constexpr const char* DIRT = "assets/tiles/dirt.png";
+        if (HdArt::picture(DIRT).texture)
+            c.dirt = Texture::from_image(TileArt::top_face(DIRT), TextureFilter::NEAREST);
+    }
+    return c.dirt;
+}
+
 void BuildingArt::clear_cache() {
+    caches().dirt_made = false;
+    caches().dirt = nullptr;
     caches().records.clear();
     caches().sets.clear();
     caches().variants.clear();

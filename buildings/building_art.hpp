@@ -54,6 +54,9 @@ public:
     // The corner of a picture standing on its feet at the footprint's centre.
     static Vec2 stand_on_feet(const Record& art, bool mirrored, double trunk_drop);
 
+    // The top face of the dirt tile for construction plots (made once; null when it is missing).
+    static const TextureRef& dirt_face();
+
     // Forgets everything (tests).
     static void clear_cache();
 };

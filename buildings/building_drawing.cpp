@@ -360,16 +360,15 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     const bool with_pictures = art && art->has_picture();
 
     if (ph != Building::Stage::DONE) {
-        const Record& dirt = BuildingArt::record("assets/tiles/dirt.png");
+        const TextureRef& dirt = BuildingArt::dirt_face();
         for (const Vec2i& c : b.cells()) {
             const auto poly = IsoGrid::cell_polygon(c);
             std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
                                 poly[3] - b.position()};
-            if (dirt.empty())
-                canvas.draw_polygon(d, Color::hex(0x9C7A54));
+            if (!dirt)
+                canvas.draw_polygon(d, DIRT_COLOR);
             else
-                canvas.draw_polygon(d, {Color(1, 1, 1, 1)}, {{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}},
-                                    dirt.texture);
+                canvas.draw_polygon(d, {Color(1, 1, 1, 1)}, {{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}, dirt);
         }
     }
     if (ph == Building::Stage::PLANNING) {

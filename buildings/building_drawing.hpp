@@ -24,6 +24,8 @@ public:
     static constexpr float BAR_WIDTH = 24.0f, BAR_HEIGHT = 3.0f, BAR_GAP = 4.0f;
     static constexpr float LABEL_SIZE = 10.0f, LABEL_HEIGHT = 13.0f, LABEL_WIDTH = 240.0f;
     static constexpr Color STRING_COLOR = Color::hex(0xEDE6D6);
+    // The plot's colour when the dirt tile is missing.
+    static constexpr Color DIRT_COLOR = Color::hex(0x9C7A54);
     static constexpr Color STAKE_COLOR = Color::hex(0x6B4F2E);
     static constexpr Color OUTLINE_COLOR = Color::hex(0x2E2433);
     static constexpr Color DOOR_COLOR = Color::hex(0xA63A2B);

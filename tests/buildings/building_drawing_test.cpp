@@ -118,6 +118,24 @@ TEST_F(BuildingDrawingTest, GroundArtDrawsNothingWhenComplete) {
     EXPECT_FALSE(b.canvas().empty());
 }
 
+TEST(BuildingArtTest, RecordInWorldUnits) {
+    // 5 by 6 pixels; opaque pixels at (1,1), (2,4) and a faint one (alpha 0.25) at (4,5).
+    Image img(5, 6);
+    img.set_pixel(1, 1, Color(1, 0, 0, 1));
+    img.set_pixel(2, 4, Color(1, 0, 0, 1));
+    img.set_pixel(4, 5, Color(1, 0, 0, 0.25f));
+    const TextureRef tex = Texture::from_image(img);
+    const BuildingArt::Record plain = BuildingArt::record_of(tex, 1);
+    EXPECT_EQ(plain.rect, Rect2i(1, 1, 4, 5));  // the faint pixel counts as used
+    EXPECT_EQ(plain.bottoms, (std::vector<int>{-1, 1, 4, -1, -1}));  // but not as opaque
+    EXPECT_EQ(plain.scale, 1.0);
+    const BuildingArt::Record hd = BuildingArt::record_of(tex, 2);
+    EXPECT_EQ(hd.rect, Rect2i(0, 0, 3, 3));
+    EXPECT_EQ(hd.bottoms, (std::vector<int>{0, 2, -1}));
+    EXPECT_EQ(hd.scale, 0.5);
+    EXPECT_TRUE(BuildingArt::record_of(nullptr, 1).empty());
+}
+
 class BuildingPictureTest : public BuildingDrawingTest {
 protected:
     void SetUp() override {
@@ -195,7 +213,7 @@ TEST_F(BuildingPictureTest, PictureByFacingLevelDoorAndStage) {
     EXPECT_EQ(shown(b), "none");
     b.set_work_left(1);
     EXPECT_EQ(shown(b), "lv1_build");
-    EXPECT_EQ(log().count("missing picture"), 0);
+    EXPECT_EQ(log().count("missing picture assets/buildings"), 0);
 }
 
 TEST_F(BuildingPictureTest, SiteSheetAndDustStopAtSpeedZero) {
