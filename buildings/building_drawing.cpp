@@ -109,7 +109,7 @@ void draw_seats(const Building& b, Canvas& canvas, const Record& pic, Vec2 corne
         const float s = float(person.scale);
         const Vec2 size = person.texture->sizef() * s;
         const Vec2 feet = corner + Vec2(x, y);
-        const Vec2 at(feet.x - std::floor(size.x * 0.5f), feet.y - float(person.rect.end().y));
+        const Vec2 at(feet.x - std::floor(size.x * 0.5f), feet.y - float(person.rect.end().y - 1));
         canvas.draw_texture_rect_region(person.texture, Rect2(at, size), Rect2(Vec2(), person.texture->sizef()));
     }
 }
