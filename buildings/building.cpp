@@ -5,12 +5,17 @@
 #include <unordered_map>
 
 #include "agents/agent.hpp"
+#include "buildings/building_drawing.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/cpu_particles.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
+#include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "world/hd_art.hpp"
+#include "world/tile_art.hpp"
 #include "world/iso_grid.hpp"
 
 namespace jv {
@@ -374,6 +379,7 @@ void Building::refresh_inside() { _refresh_site(); }
 
 void Building::sit(const String& look) {
     _seated.push_back(look);
+    BuildingDrawing::preload_seated(look);
     _refresh_site();
 }
 
@@ -440,9 +446,13 @@ void Building::_on_hour() {
 }
 
 // Drawing hooks: the drawing reads the fields; these mark what has to be drawn again.
-void Building::_refresh_label() { ++_refreshes.label; }
+void Building::_refresh_label() {
+    ++_refreshes.label;
+    queue_redraw();
+}
 void Building::_refresh_look() {
     ++_refreshes.look;
+    set_modulate(BuildingDrawing::look(*this));
     queue_redraw();
 }
 void Building::_refresh_art() {
@@ -453,12 +463,82 @@ void Building::_refresh_scaffold() {
     ++_refreshes.scaffold;
     queue_redraw();
 }
-void Building::_switch_work_effects() { ++_refreshes.work_effects; }
+void Building::_switch_work_effects() {
+    ++_refreshes.work_effects;
+    const bool on = _being_built && !is_complete();
+    set_process(on);
+    if (on && !_dust) {
+        _dust = make_child<CPUParticles>("Dust");
+        _chips = make_child<CPUParticles>("Chips");
+        BuildingDrawing::set_up_dust(*this, *_dust, *_chips);
+    }
+    if (_dust) {
+        _dust->set_emitting(on);
+        _chips->set_emitting(on);
+    }
+    if (!on) {
+        _anim_time = 0.0;
+        _anim_frame = 0;
+    }
+    queue_redraw();
+}
 void Building::_refresh_site() {
     ++_refreshes.site;
     queue_redraw();
 }
-void Building::_pick_variant() {}
+// The finished picture: a look variant when the plain one is not packaged, then the art in use.
+void Building::_pick_variant() {
+    String finished = BuildingArt::finished_path(_building_id);
+    const std::vector<String>& looks = BuildingArt::variants(_building_id);
+    if (looks.size() >= 2 && !(HdArt::is_art_path(finished) && Files::exists(Paths::data_path(finished)))) {
+        const int64_t n = int64_t(looks.size());
+        const int64_t pick = variant >= 0 ? variant % n : TileArt::cell_hash(_anchor) % n;
+        finished = looks[size_t(pick)];
+    }
+    _art = BuildingArt::set_of(_building_id, finished);
+    BuildingArt::dirt_face();  // loaded here, never while drawing
+}
+
+void Building::process(double delta) {
+    if (!_being_built || is_complete() || !_art) return;
+    const GameClock* clock = game_clock();
+    const double speed = clock ? clock->speed() : 0.0;
+    if (_dust) {
+        _dust->set_speed_scale(float(speed));
+        _chips->set_speed_scale(float(speed));
+    }
+    const int frames = _art->site.frames;
+    if (frames <= 1 || !_art->site.anim || speed <= 0.0) return;
+    _anim_time += delta * speed;
+    const int frame = int(std::floor(_anim_time * BuildingDrawing::WORK_ANIM_FPS)) % frames;
+    if (frame != _anim_frame) {
+        _anim_frame = frame;
+        queue_redraw();
+    }
+}
+
+void Building::draw(Canvas& canvas) { BuildingDrawing::draw(*this, canvas); }
+
+std::vector<Vec2> Building::shadow_polygon() const { return BuildingDrawing::shadow_polygon(*this); }
+
+Vec2 Building::roof_point() const {
+    if (_building_id.empty()) return global_position();
+    const float h = BuildingDrawing::picture_height(*this);
+    return global_transform().xform(Vec2((_base[3].x + _base[1].x) * 0.5f, _base[2].y - h));
+}
+
+Rect2 Building::drawn_rect() const {
+    const Vec2 at = global_position();
+    if (const BuildingArt::Record* pic = BuildingDrawing::shown_picture(*this)) {
+        const Vec2 corner = BuildingDrawing::picture_corner(*this, *pic);
+        Vec2 size = pic->texture->sizef() * float(pic->scale);
+        if (_being_built && pic->anim) size = Vec2(float(pic->anim->width()) / float(pic->frames), float(pic->anim->height())) * float(pic->scale);
+        return Rect2(at + corner, size);
+    }
+    const float h = BuildingDrawing::picture_height(*this);
+    float x0 = _base[3].x, x1 = _base[1].x;
+    return Rect2(at + Vec2(x0, _base[0].y - h), Vec2(x1 - x0, _base[2].y - _base[0].y + h));
+}
 void Building::_let_out() {
     std::vector<WeakRef<Node>> inside;
     inside.swap(_inside);

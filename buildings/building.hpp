@@ -14,6 +14,7 @@
 #include <array>
 #include <vector>
 
+#include "buildings/building_art.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
@@ -112,6 +113,7 @@ public:
     int funerals_at_once() const;
     bool has_room() const { return _visitors < capacity(); }
     void note_turned_away();
+    int turned_away_today() const { return _turned_away_today; }
     bool is_full_today() const;
     const std::vector<UsageDay>& usage_days() const { return _usage_days; }
     void set_usage_days(std::vector<UsageDay> days);
@@ -158,14 +160,32 @@ public:
     void sit(const String& look);
     void stand(const String& look);
     const std::vector<String>& seated() const { return _seated; }
+    // The people inside, live ones only.
+    const std::vector<WeakRef<Node>>& inside() const { return _inside; }
 
     // The save record (the save node keeps them in the registry's child order).
     Dictionary snapshot() const;
 
     const Refreshes& refreshes() const { return _refreshes; }
 
+    // ---- drawing ----
+    // The pictures in use (never null once set up; `has_picture()` false without art).
+    const BuildingArt::Set* art() const { return _art.get(); }
+    // The site sheet's frame while builders work.
+    int anim_frame() const { return _anim_frame; }
+    // The shadow outline for the shadow layer, in the registry's space (empty for none).
+    std::vector<Vec2> shadow_polygon() const;
+    // Global: the middle of the roof line, where rings and tags start.
+    Vec2 roof_point() const;
+    // Global: the rectangle the building's drawing covers.
+    Rect2 drawn_rect() const;
+
     void enter_tree() override;
     void exit_tree() override;
+    void process(double delta) override;
+
+protected:
+    void draw(Canvas& canvas) override;
 
 private:
     // Drawing hooks.
@@ -216,6 +236,11 @@ private:
     std::vector<String> _seated;
 
     Refreshes _refreshes;
+    std::shared_ptr<const BuildingArt::Set> _art;
+    class CPUParticles* _dust = nullptr;
+    class CPUParticles* _chips = nullptr;
+    double _anim_time = 0.0;
+    int _anim_frame = 0;
 };
 
 }  // namespace jv
