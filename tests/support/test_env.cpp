@@ -54,4 +54,18 @@ void HeadlessTreeTest::step_seconds(double seconds, double dt) {
     }
 }
 
+void mutate_text(std::string& text, std::mt19937& rng, std::string_view specials) {
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 5) {
+            case 0: text[at] = char(rng()); break;
+            case 1: text[at] = specials[rng() % specials.size()]; break;
+            case 2: text.insert(at, 1, specials[rng() % specials.size()]); break;
+            case 3: text.erase(at, 1 + rng() % 8); break;
+            default: text.resize(at); break;
+        }
+    }
+}
+
 }  // namespace jv::test

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -55,5 +57,10 @@ protected:
 private:
     std::unique_ptr<SceneTree> _tree;
 };
+
+// Damages `text` with one to four random edits (a random byte, a byte from `specials` written or
+// inserted, a few bytes erased, or the rest cut off), for tests that readers refuse or read
+// broken files without crashing.
+void mutate_text(std::string& text, std::mt19937& rng, std::string_view specials);
 
 }  // namespace jv::test

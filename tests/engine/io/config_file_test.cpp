@@ -266,27 +266,7 @@ TEST_F(ConfigFileTest, RandomMutationsAreRefusedOrRead) {
     int read_ok = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string text = base;
-        int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            size_t at = rng() % text.size();
-            switch (rng() % 5) {
-                case 0:
-                    text[at] = char(rng());
-                    break;
-                case 1:
-                    text[at] = specials[rng() % (sizeof specials - 1)];
-                    break;
-                case 2:
-                    text.insert(at, 1, specials[rng() % (sizeof specials - 1)]);
-                    break;
-                case 3:
-                    text.erase(at, 1 + rng() % 8);
-                    break;
-                case 4:
-                    text.resize(at);
-                    break;
-            }
-        }
+        test::mutate_text(text, rng, specials);
         ConfigFile cf;
         if (cf.parse(text) != ConfigFile::Error::OK) {
             EXPECT_EQ(cf.error_message().rfind("line ", 0), 0u) << cf.error_message();

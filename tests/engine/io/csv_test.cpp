@@ -92,24 +92,7 @@ TEST(Csv, RandomMutationsAreRefusedOrRead) {
     int failures = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string text = base;
-        int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            size_t at = rng() % text.size();
-            switch (rng() % 4) {
-                case 0:
-                    text[at] = specials[rng() % (sizeof specials - 1)];
-                    break;
-                case 1:
-                    text.insert(at, 1, specials[rng() % (sizeof specials - 1)]);
-                    break;
-                case 2:
-                    text.erase(at, 1 + rng() % 6);
-                    break;
-                case 3:
-                    text.resize(at);
-                    break;
-            }
-        }
+        test::mutate_text(text, rng, specials);
         std::string err;
         CsvRows rows = csv_parse(text, &err);
         size_t bytes = 0;

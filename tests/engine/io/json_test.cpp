@@ -167,27 +167,7 @@ TEST(Json, RandomMutationsAreRefusedOrRead) {
     int read = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string text = base;
-        int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            size_t at = rng() % text.size();
-            switch (rng() % 5) {
-                case 0:
-                    text[at] = char(rng());
-                    break;
-                case 1:
-                    text[at] = specials[rng() % (sizeof specials - 1)];
-                    break;
-                case 2:
-                    text.insert(at, 1, specials[rng() % (sizeof specials - 1)]);
-                    break;
-                case 3:
-                    text.erase(at, 1 + rng() % 8);
-                    break;
-                case 4:
-                    text.resize(at);
-                    break;
-            }
-        }
+        test::mutate_text(text, rng, specials);
         Variant v;
         std::string err;
         if (!json_parse(text, v, &err)) {
