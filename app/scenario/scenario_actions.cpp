@@ -1,0 +1,306 @@
+#include "app/scenario/scenario_actions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/scenario/scenario_file.hpp"
+#include "app/scenario/scenario_runner.hpp"
+#include "app/scenario/scenario_walker.hpp"
+#include "app/scenario/state_dump.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
+#include "engine/core/rng.hpp"
+#include "services/data_db.hpp"
+#include "services/game_clock.hpp"
+#include "services/resources.hpp"
+#include "services/services.hpp"
+#include "world/iso_grid.hpp"
+#include "world/pathfinding.hpp"
+#include "world/road_map.hpp"
+#include "world/terrain.hpp"
+
+namespace jv {
+
+namespace {
+
+using Field = ScenarioActions::Field;
+
+bool is_cell(const Variant& v) {
+    if (v.is_vec2i()) return true;
+    if (!v.is_array()) return false;
+    const Array a = v.as_array();
+    return a.size() == 2 && a.at(0).is_whole() && a.at(1).is_whole() && std::abs(a.at(0).as_float()) < 1e9 &&
+           std::abs(a.at(1).as_float()) < 1e9;
+}
+
+std::vector<Vec2i> cells_of(const Dictionary& a, const char* key) {
+    std::vector<Vec2i> out;
+    for (const Variant& v : a.get_array(key)) out.push_back(v.as_cell());
+    return out;
+}
+
+String check_text(BuildingRegistry::Check c) {
+    String name = BuildingRegistry::check_name(c);
+    for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+Building* building_at(ScenarioRunner& run, const ScenarioAction& a, const char* key = "cell") {
+    BuildingRegistry* reg = run.registry();
+    return reg ? reg->building_at(a.args.get_cell(key)) : nullptr;
+}
+
+// ---- the map ----
+
+String do_found(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "NO_ROAD_MAP";
+    if (roads->gate != RoadMap::NO_CELL) return "FOUNDED";
+    const RoadMap::FoundingPlan plan = roads->founding_plan(a.args.get_cell("cell"));
+    if (!plan.ok) return plan.reason;
+    if (!roads->found(plan)) return "REFUSED";
+    // The first monk's camp comes with the monk roster; until then the cell is only noted.
+    if (a.args.has("camp"))
+        log_info("Scenario: camp at %s noted (no monk roster yet)", IsoGrid::cell_text(a.args.get_cell("camp")).c_str());
+    return {};
+}
+
+String do_place(ScenarioRunner& run, const ScenarioAction& a) {
+    BuildingRegistry* reg = run.registry();
+    if (!reg) return "NO_REGISTRY";
+    const String id = a.args.get_string("id");
+    const Vec2i cell = a.args.get_cell("cell");
+    const int facing = int(a.args.get_int("facing", 0));
+    const bool free = a.args.get_bool("free"), instant = a.args.get_bool("instant");
+    if (!free) {
+        const BuildingRegistry::Check c = reg->check(id, cell, facing);
+        if (c != BuildingRegistry::Check::OK) return check_text(c);
+    }
+    return reg->place(id, cell, facing, free, instant) ? String() : String("REFUSED");
+}
+
+String do_demolish(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "NO_BUILDING";
+    if (!BuildingRegistry::can_demolish(*b)) return "CANNOT_DEMOLISH";
+    run.registry()->demolish(b);
+    return {};
+}
+
+String do_move(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "NO_BUILDING";
+    const Vec2i to = a.args.get_cell("to");
+    const int facing = int(a.args.get_int("facing", b->facing()));
+    const BuildingRegistry::Check c = run.registry()->check_move(*b, to, facing);
+    if (c != BuildingRegistry::Check::OK) return check_text(c);
+    return run.registry()->move(b, to, facing) ? String() : String("REFUSED");
+}
+
+String do_upgrade(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "NO_BUILDING";
+    if (String why = run.registry()->upgrade_check(*b); !why.empty()) return why;
+    return run.registry()->upgrade(b) ? String() : String("REFUSED");
+}
+
+String do_next_stage(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "NO_BUILDING";
+    if (String why = run.registry()->stage_check(*b); !why.empty()) return why;
+    return run.registry()->build_next_stage(b) ? String() : String("REFUSED");
+}
+
+String do_road(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "NO_ROAD_MAP";
+    const std::vector<Vec2i> cells = cells_of(a.args, "cells");
+    if (!roads->can_build(cells)) return "CANNOT_BUILD";
+    return roads->build(cells) ? String() : String("NO_FUNDS");
+}
+
+String do_unroad(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "NO_ROAD_MAP";
+    return roads->remove(a.args.get_cell("cell")) ? String() : String("NOT_REMOVABLE");
+}
+
+String do_clear(ScenarioRunner&, const ScenarioAction& a) {
+    std::vector<Vec2i> forest;
+    Terrain& terrain = Terrain::current();
+    for (const Vec2i& c : cells_of(a.args, "cells"))
+        if (terrain.is_forest(c)) forest.push_back(c);
+    if (forest.empty()) return "NO_FOREST";
+    Resources* r = resources();
+    if (!r || !r->spend_funds(Terrain::clear_cost(int(forest.size())))) return "NO_FUNDS";
+    terrain.clear(forest);
+    return {};
+}
+
+String do_builders(ScenarioRunner& run, const ScenarioAction& a) {
+    if (!run.registry()) return "NO_REGISTRY";
+    run.registry()->set_builders(int(a.args.get_int("n")));
+    return {};
+}
+
+String do_speed(ScenarioRunner&, const ScenarioAction& a) {
+    GameClock* clock = game_clock();
+    const int index = int(a.args.get_int("index"));
+    if (index < 1 || index >= int(clock->speeds().size())) return "NO_SUCH_SPEED";
+    clock->set_speed_index(index);
+    return {};
+}
+
+String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
+    Node* agents = run.agents();
+    Pathfinding* paths = run.paths();
+    const std::vector<Vec2i>& cells = run.road_cells();
+    if (!agents || !paths) return "NO_WORLD";
+    if (cells.empty()) return "NO_ROADS";
+    const int n = int(a.args.get_int("n"));
+    const double share = a.args.has("lane") ? std::clamp(a.args.get_float("lane"), 0.0, 1.0) : 0.5;
+    Rng rng(run.seed() * 7919 + uint64_t(a.index));
+    for (int i = 0; i < n; ++i) {
+        auto w = std::make_unique<ScenarioWalker>(&cells, rng.next_u64());
+        w->pathfinding = paths;
+        w->walk_speed = 4.0;
+        // Every walker with a lane past the share keeps none.
+        w->lane = (double(i) + 0.5) / double(n) < share ? rng.randf_range(Agent::LANE_MIN, Agent::LANE_MAX) : 0.0;
+        w->set_grid_pos(Vec2(cells[size_t(rng.pick_index(cells.size()))]));
+        ScenarioWalker* raw = agents->add_child(std::move(w));
+        raw->walk_to(cells[size_t(rng.pick_index(cells.size()))]);
+    }
+    return {};
+}
+
+String do_dump(ScenarioRunner& run, const ScenarioAction& a) {
+    run.write_output(a.args.get_string("file"), StateDump::to_json(run.dump()));
+    return {};
+}
+
+String do_frame(ScenarioRunner& run, const ScenarioAction& a) {
+    run.write_frame(a.args.get_string("file"));
+    return {};
+}
+
+bool compare(const Variant& have, const String& op, const Variant& want, String* why) {
+    if (op == "==" || op == "!=") {
+        bool same = have == want;
+        if (have.is_number() && want.is_number()) same = have.as_float() == want.as_float();
+        return (op == "==") == same;
+    }
+    if (!have.is_number() || !want.is_number()) {
+        *why = "is not a number";
+        return false;
+    }
+    const double x = have.as_float(), y = want.as_float();
+    if (op == "<") return x < y;
+    if (op == "<=") return x <= y;
+    if (op == ">") return x > y;
+    return x >= y;
+}
+
+String do_expect(ScenarioRunner& run, const ScenarioAction& a) {
+    const String path = a.args.get_string("path"), op = a.args.get_string("op");
+    const Variant have = StateDump::at(run.dump(), path);
+    const Variant want = a.args.get("value");
+    String why;
+    if (!compare(have, op, want, &why))
+        run.fail("action " + std::to_string(a.index) + " (expect " + path + " " + op + " " + want.to_string() +
+                 "): found " + (have.is_nil() ? String("nothing") : have.to_string()) + (why.empty() ? "" : " (" + why + ")"));
+    return {};
+}
+
+const std::vector<String> EXPECT_OPS{"==", "!=", "<", "<=", ">", ">="};
+
+}  // namespace
+
+const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
+    static const std::vector<Def> table{
+        {"found", {{"cell", Field::CELL, true}, {"camp", Field::CELL, false}}, do_found},
+        {"place",
+         {{"id", Field::STRING, true},
+          {"cell", Field::CELL, true},
+          {"facing", Field::INT, false},
+          {"free", Field::BOOL, false},
+          {"instant", Field::BOOL, false}},
+         do_place},
+        {"demolish", {{"cell", Field::CELL, true}}, do_demolish},
+        {"move", {{"cell", Field::CELL, true}, {"to", Field::CELL, true}, {"facing", Field::INT, false}}, do_move},
+        {"upgrade", {{"cell", Field::CELL, true}}, do_upgrade},
+        {"next_stage", {{"cell", Field::CELL, true}}, do_next_stage},
+        {"road", {{"cells", Field::CELLS, true}}, do_road},
+        {"unroad", {{"cell", Field::CELL, true}}, do_unroad},
+        {"clear", {{"cells", Field::CELLS, true}}, do_clear},
+        {"builders", {{"n", Field::INT, true}}, do_builders},
+        {"speed", {{"index", Field::INT, true}}, do_speed},
+        {"walkers", {{"n", Field::INT, true}, {"lane", Field::NUMBER, false}}, do_walkers},
+        {"dump", {{"file", Field::STRING, true}}, do_dump},
+        {"frame", {{"file", Field::STRING, true}}, do_frame},
+        {"expect", {{"path", Field::STRING, true}, {"op", Field::STRING, true}, {"value", Field::ANY, true}}, do_expect},
+    };
+    return table;
+}
+
+const ScenarioActions::Def* ScenarioActions::find(const String& name) {
+    for (const Def& d : all())
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+String ScenarioActions::check(const Def& def, const Dictionary& action) {
+    for (const auto& [key, value] : action) {
+        const String k = key.as_string(String());
+        if (k == "at" || k == "do" || k.rfind('_', 0) == 0) continue;
+        bool known = false;
+        for (const Arg& arg : def.args) known = known || k == arg.name;
+        if (!known) return "unknown field \"" + k + "\"";
+    }
+    for (const Arg& arg : def.args) {
+        if (!action.has(arg.name)) {
+            if (arg.required) return "\"" + String(arg.name) + "\" is missing";
+            continue;
+        }
+        const Variant& v = action.get(arg.name);
+        const String field = "\"" + String(arg.name) + "\" ";
+        switch (arg.type) {
+            case Field::CELL:
+                if (!is_cell(v)) return field + "must be a cell [x, y]";
+                break;
+            case Field::CELLS: {
+                if (!v.is_array() || v.as_array().size() == 0) return field + "must be a list of cells";
+                for (const Variant& c : v.as_array())
+                    if (!is_cell(c)) return field + "must be a list of cells";
+                break;
+            }
+            case Field::INT:
+                if (!v.is_whole() || std::abs(v.as_float()) > 1e6) return field + "must be a whole number";
+                break;
+            case Field::NUMBER:
+                if (!v.is_number() || !std::isfinite(v.as_float())) return field + "must be a number";
+                break;
+            case Field::STRING:
+                if (!v.is_string()) return field + "must be a text";
+                break;
+            case Field::BOOL:
+                if (!v.is_bool()) return field + "must be true or false";
+                break;
+            case Field::ANY: break;
+        }
+    }
+    if (def.name == "expect") {
+        const String op = action.get_string("op");
+        if (std::find(EXPECT_OPS.begin(), EXPECT_OPS.end(), op) == EXPECT_OPS.end())
+            return "\"op\" must be one of == != < <= > >=";
+    }
+    if (def.name == "walkers" && (action.get_int("n") < 0 || action.get_int("n") > 100000))
+        return "\"n\" must be from 0 to 100000";
+    if (def.name == "speed" && action.get_int("index") < 1) return "\"index\" must be 1 or more";
+    if (action.has("file")) {
+        if (String why = ScenarioFile::output_name_error(action.get_string("file")); !why.empty()) return why;
+    }
+    return {};
+}
+
+}  // namespace jv
