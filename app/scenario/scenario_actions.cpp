@@ -138,6 +138,16 @@ String do_clear(ScenarioRunner&, const ScenarioAction& a) {
     return {};
 }
 
+// Merit funds given to the temple (a scenario's stand-in for a season of donations).
+String do_grant(ScenarioRunner&, const ScenarioAction& a) {
+    Resources* r = resources();
+    if (!r) return "NO_RESOURCES";
+    const double amount = a.args.get_float("amount");
+    if (!(amount > 0.0)) return "NOT_POSITIVE";
+    r->add_funds(amount);
+    return {};
+}
+
 String do_builders(ScenarioRunner& run, const ScenarioAction& a) {
     if (!run.registry()) return "NO_REGISTRY";
     run.registry()->set_builders(int(a.args.get_int("n")));
@@ -188,6 +198,8 @@ bool compare(const Variant& have, const String& op, const Variant& want, String*
     if (op == "==" || op == "!=") {
         bool same = have == want;
         if (have.is_number() && want.is_number()) same = have.as_float() == want.as_float();
+        // A cell in the dump against [x, y] in the file.
+        if (have.is_vec2i() && is_cell(want)) same = have.as_vec2i() == want.as_cell();
         return (op == "==") == same;
     }
     if (!have.is_number() || !want.is_number()) {
@@ -234,6 +246,7 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"unroad", {{"cell", Field::CELL, true}}, do_unroad},
         {"clear", {{"cells", Field::CELLS, true}}, do_clear},
         {"builders", {{"n", Field::INT, true}}, do_builders},
+        {"grant", {{"amount", Field::NUMBER, true}}, do_grant},
         {"speed", {{"index", Field::INT, true}}, do_speed},
         {"walkers", {{"n", Field::INT, true}, {"lane", Field::NUMBER, false}}, do_walkers},
         {"dump", {{"file", Field::STRING, true}}, do_dump},

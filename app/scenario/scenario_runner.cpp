@@ -10,6 +10,10 @@
 #include "app/scenario/scenario_frame.hpp"
 #include "app/scenario/state_dump.hpp"
 #include "app/scenario/world_checks.hpp"
+#include "agents/activity_icon.hpp"
+#include "agents/character_art.hpp"
+#include "buildings/building_art.hpp"
+#include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/audio/audio_server.hpp"
@@ -19,12 +23,15 @@
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
+#include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "world/calm_map.hpp"
+#include "world/hd_art.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
+#include "world/tile_art.hpp"
 #include "world/world_scene.hpp"
 
 namespace jv {
@@ -134,6 +141,12 @@ bool ScenarioRunner::start() {
         return false;
     }
     if (_options.quiet) logging::set_console(false, false);
+    // Every run starts with cold picture caches, so its log (and so its dump) repeats.
+    ActivityIcon::clear_cache();
+    CharacterArt::clear_cache();
+    BuildingArt::clear_cache();
+    TileArt::clear_cache();
+    HdArt::clear_cache();
     _log = std::make_unique<LogCapture>();
     Rng::set_seed_source(_seed);
     _tree = std::make_unique<SceneTree>();
@@ -148,6 +161,7 @@ bool ScenarioRunner::start() {
         return false;
     }
     // A new game on the chosen map, as the map chooser starts one.
+    EventModifiers::clear();
     game_clock()->reset();
     resources()->reset();
     _world = _tree->root()->add_child(WorldScene::build());
@@ -155,6 +169,8 @@ bool ScenarioRunner::start() {
         b->roads_changed.connect(_world, [this](const Array&, const Array&) {
             if (RoadMap* r = roads()) _road_cells = r->roads();
         });
+    // Until the temple boys walk the map, the registry's builders work on the queue by the hour.
+    if (EventBus* b = bus()) b->hour_passed.connect(_world, [this](int hour) { _builders_work(hour); });
     GameClock* clock = game_clock();
     const int fastest = int(clock->speeds().size()) - 1;
     clock->set_speed_index(_file.speed < 0 ? fastest : std::min(_file.speed, fastest));
@@ -167,6 +183,22 @@ bool ScenarioRunner::start() {
     _stall_limit = std::isfinite(day_seconds) && day_seconds > 0 ? int64_t(std::ceil(day_seconds / FRAME_SECONDS)) : 0;
     _stall_limit = std::clamp<int64_t>(_stall_limit, 600, 60 * 60 * 24);
     return true;
+}
+
+void ScenarioRunner::_builders_work(int hour) {
+    BuildingRegistry* reg = registry();
+    if (!reg || reg->builders() <= 0 || _world->get_node("TempleBoys")) return;
+    const Dictionary boys = data()->balance.get_dict("temple_boys");
+    const Array work = boys.get_array("work_hours");
+    const int from = int(work.get_int(0, 8)), to = int(work.get_int(1, 17));
+    // The hour just ended was worked when it lies in the work day and outside the meals.
+    const int worked = (hour + 23) % 24;
+    if (worked < from || worked >= to) return;
+    for (const Variant& meal : boys.get_array("meal_hours")) {
+        const Array m = meal.as_array();
+        if (worked >= m.get_int(0, -1) && worked < m.get_int(1, -1)) return;
+    }
+    if (Building* site = reg->current_site()) reg->work_on(site, double(reg->builders()));
 }
 
 void ScenarioRunner::_run_due_actions() {
@@ -227,6 +259,8 @@ void ScenarioRunner::step() {
 int ScenarioRunner::run() {
     if (!start()) return _exit;
     while (!_finished) step();
+    log_info("Scenario: %d game days in %lld frames, the slowest %.2f ms", days_run(), (long long)_frames,
+             _slowest * 1000.0);
     if (_exit == 0 && !_options.dump.empty()) write_output(_options.dump, StateDump::to_json(dump()));
     return _exit;
 }

@@ -96,6 +96,7 @@ public:
 
 private:
     void _run_due_actions();
+    void _builders_work(int hour);
     void _after_hour();
     String _output_path(const String& name, String* why) const;
 
