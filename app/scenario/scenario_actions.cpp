@@ -184,6 +184,53 @@ String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
     return {};
 }
 
+// ---- for soak runs ----
+
+String do_reload(ScenarioRunner&, const ScenarioAction&) { return data()->reload() ? String() : String("RELOAD_FAILED"); }
+
+std::vector<ScenarioWalker*> stand_ins(ScenarioRunner& run) {
+    std::vector<ScenarioWalker*> out;
+    if (Node* agents = run.agents())
+        for (Node* n : agents->children())
+            if (auto* w = dynamic_cast<ScenarioWalker*>(n)) out.push_back(w);
+    return out;
+}
+
+// Sends some walkers into finished buildings, as visitors going inside.
+String do_enter(ScenarioRunner& run, const ScenarioAction& a) {
+    std::vector<Building*> open;
+    if (BuildingRegistry* reg = run.registry())
+        for (Building* b : reg->buildings())
+            if (b->is_complete()) open.push_back(b);
+    const std::vector<ScenarioWalker*> walkers = stand_ins(run);
+    if (open.empty() || walkers.empty()) return "NOBODY_OR_NOWHERE";
+    Rng rng(run.seed() * 31 + uint64_t(a.index));
+    for (int i = 0; i < a.args.get_int("n"); ++i)
+        walkers[size_t(rng.pick_index(walkers.size()))]->go_inside(open[size_t(rng.pick_index(open.size()))]);
+    return {};
+}
+
+// Frees some walkers at once, wherever they are (walking, standing or inside a building).
+String do_free_walkers(ScenarioRunner& run, const ScenarioAction& a) {
+    std::vector<ScenarioWalker*> walkers = stand_ins(run);
+    if (walkers.empty()) return "NOBODY";
+    Rng rng(run.seed() * 131 + uint64_t(a.index));
+    rng.shuffle(walkers);
+    const size_t n = std::min(walkers.size(), size_t(std::max<int64_t>(0, a.args.get_int("n"))));
+    for (size_t i = 0; i < n; ++i) run.agents()->remove_child(walkers[i]);
+    return {};
+}
+
+String do_pause(ScenarioRunner& run, const ScenarioAction& a) {
+    run.pause_for(int(std::clamp<int64_t>(a.args.get_int("frames"), 1, 60)));
+    return {};
+}
+
+String do_round_trip(ScenarioRunner& run, const ScenarioAction& a) {
+    if (String diff = run.round_trip(); !diff.empty()) run.fail("action " + std::to_string(a.index) + " (round_trip): " + diff);
+    return {};
+}
+
 String do_dump(ScenarioRunner& run, const ScenarioAction& a) {
     run.write_output(a.args.get_string("file"), StateDump::to_json(run.dump()));
     return {};
@@ -249,6 +296,11 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"grant", {{"amount", Field::NUMBER, true}}, do_grant},
         {"speed", {{"index", Field::INT, true}}, do_speed},
         {"walkers", {{"n", Field::INT, true}, {"lane", Field::NUMBER, false}}, do_walkers},
+        {"reload", {}, do_reload},
+        {"enter", {{"n", Field::INT, true}}, do_enter},
+        {"free_walkers", {{"n", Field::INT, true}}, do_free_walkers},
+        {"pause", {{"frames", Field::INT, true}}, do_pause},
+        {"round_trip", {}, do_round_trip},
         {"dump", {{"file", Field::STRING, true}}, do_dump},
         {"frame", {{"file", Field::STRING, true}}, do_frame},
         {"expect", {{"path", Field::STRING, true}, {"op", Field::STRING, true}, {"value", Field::ANY, true}}, do_expect},

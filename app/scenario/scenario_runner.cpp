@@ -19,6 +19,7 @@
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -31,6 +32,7 @@
 #include "world/hd_art.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
+#include "world/terrain.hpp"
 #include "world/tile_art.hpp"
 #include "world/world_scene.hpp"
 
@@ -164,13 +166,7 @@ bool ScenarioRunner::start() {
     EventModifiers::clear();
     game_clock()->reset();
     resources()->reset();
-    _world = _tree->root()->add_child(WorldScene::build());
-    if (EventBus* b = bus())
-        b->roads_changed.connect(_world, [this](const Array&, const Array&) {
-            if (RoadMap* r = roads()) _road_cells = r->roads();
-        });
-    // Until the temple boys walk the map, the registry's builders work on the queue by the hour.
-    if (EventBus* b = bus()) b->hour_passed.connect(_world, [this](int hour) { _builders_work(hour); });
+    _make_world();
     GameClock* clock = game_clock();
     const int fastest = int(clock->speeds().size()) - 1;
     clock->set_speed_index(_file.speed < 0 ? fastest : std::min(_file.speed, fastest));
@@ -183,6 +179,18 @@ bool ScenarioRunner::start() {
     _stall_limit = std::isfinite(day_seconds) && day_seconds > 0 ? int64_t(std::ceil(day_seconds / FRAME_SECONDS)) : 0;
     _stall_limit = std::clamp<int64_t>(_stall_limit, 600, 60 * 60 * 24);
     return true;
+}
+
+void ScenarioRunner::_make_world() {
+    _world = _tree->root()->add_child(WorldScene::build());
+    if (EventBus* b = bus()) {
+        b->roads_changed.connect(_world, [this](const Array&, const Array&) {
+            if (RoadMap* r = roads()) _road_cells = r->roads();
+        });
+        // Until the temple boys walk the map, the registry's builders work on the queue by the hour.
+        b->hour_passed.connect(_world, [this](int hour) { _builders_work(hour); });
+    }
+    if (RoadMap* r = roads()) _road_cells = r->roads();
 }
 
 void ScenarioRunner::_builders_work(int hour) {
@@ -233,6 +241,7 @@ void ScenarioRunner::step() {
     if (_finished) return;
     _run_due_actions();
     if (_finished) return;
+    if (_pause_frames > 0 && --_pause_frames == 0) game_clock()->set_speed_index(_resume_speed);
     if (days_run() >= _days && _next_action >= _file.actions.size()) {
         _finished = true;
         return;
@@ -247,7 +256,7 @@ void ScenarioRunner::step() {
         _last_hours = hours;
         _stall_frames = 0;
         _after_hour();
-    } else if (++_stall_frames > _stall_limit) {
+    } else if (_pause_frames == 0 && ++_stall_frames > _stall_limit) {
         fail("the clock stood still for " + std::to_string(_stall_frames) + " frames at day " +
              std::to_string(days_run()) + " hour " + std::to_string(clock->hour) +
              (_world && _world->get_node("Founding") ? " (the founding is unfinished)" : ""));
@@ -263,6 +272,88 @@ int ScenarioRunner::run() {
              _slowest * 1000.0);
     if (_exit == 0 && !_options.dump.empty()) write_output(_options.dump, StateDump::to_json(dump()));
     return _exit;
+}
+
+bool ScenarioRunner::add_action(const Dictionary& action, String* why) {
+    Dictionary one;
+    one.set("days", _days);
+    Array list;
+    if (!_file.actions.empty()) list.push_back(_file.actions.back().args);
+    list.push_back(action);
+    one.set("actions", list);
+    ScenarioFile parsed = ScenarioFile::parse(json_stringify(one));
+    if (!parsed.ok()) {
+        if (why) *why = parsed.error;
+        return false;
+    }
+    ScenarioAction a = parsed.actions.back();
+    a.index = int(_file.actions.size());
+    _file.actions.push_back(std::move(a));
+    return true;
+}
+
+Dictionary ScenarioRunner::saved_state() const {
+    Dictionary d;
+    d.set("clock", game_clock()->snapshot());
+    d.set("resources", resources()->snapshot());
+    d.set("terrain", Terrain::current().snapshot());
+    d.set("roads", roads() ? roads()->snapshot() : Dictionary());
+    d.set("buildings", registry() ? registry()->snapshot() : Dictionary());
+    d.set("modifiers", EventModifiers::snapshot());
+    return d;
+}
+
+namespace {
+
+// Where two saved values part: "roads.given: 41 entries saved, 40 loaded".
+String first_difference(const Variant& saved, const Variant& loaded, const String& at) {
+    if (saved.is_dict() && loaded.is_dict()) {
+        const Dictionary a = saved.as_dict(), b = loaded.as_dict();
+        for (const auto& [k, v] : a) {
+            if (!b.has(k)) return at + "." + k.to_string() + " is missing after the load";
+            if (!(b.get(k) == v)) return first_difference(v, b.get(k), at + "." + k.to_string());
+        }
+        for (const auto& [k, v] : b)
+            if (!a.has(k)) return at + "." + k.to_string() + " appears after the load";
+    }
+    if (saved.is_array() && loaded.is_array()) {
+        const Array a = saved.as_array(), b = loaded.as_array();
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (!(a[i] == b[i])) return first_difference(a[i], b[i], at + "." + std::to_string(i));
+        return at + ": " + std::to_string(a.size()) + " entries saved, " + std::to_string(b.size()) + " loaded";
+    }
+    return at + ": saved " + saved.to_string() + ", loaded " + loaded.to_string();
+}
+
+}  // namespace
+
+String ScenarioRunner::round_trip() {
+    const Dictionary before = saved_state();
+    // The save keeps its own copy; the old world goes before the new one is made.
+    const Dictionary kept = before.duplicate(true);
+    _tree->root()->remove_child(_world);
+    _make_world();
+    game_clock()->restore(kept.get_dict("clock"));
+    resources()->restore(kept.get_dict("resources"));
+    Terrain::current().restore(kept.get_dict("terrain"));
+    if (RoadMap* r = roads()) r->restore(kept.get_dict("roads"));
+    if (BuildingRegistry* reg = registry()) reg->restore(kept.get_dict("buildings"));
+    EventModifiers::clear();
+    EventModifiers::merge(kept.get_dict("modifiers"));
+    if (RoadMap* r = roads()) _road_cells = r->roads();
+    const Dictionary after = saved_state();
+    for (const auto& [key, value] : before)
+        if (!(after.get(key) == value))
+            return "the " + key.as_string() + " came back different from a fresh world: " +
+                   first_difference(value, after.get(key), key.as_string());
+    return {};
+}
+
+void ScenarioRunner::pause_for(int frames) {
+    GameClock* clock = game_clock();
+    if (_pause_frames == 0) _resume_speed = std::max(1, clock->speed_index);
+    _pause_frames = std::max(_pause_frames, frames);
+    clock->set_speed_index(0);
 }
 
 Dictionary ScenarioRunner::dump() const { return StateDump::make(*this); }

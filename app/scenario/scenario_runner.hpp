@@ -60,6 +60,8 @@ public:
     // One frame: the actions now due, then the tree's step, then the hourly checks.
     void step();
     bool finished() const { return _finished; }
+    // Actions not carried out yet.
+    size_t pending_actions() const { return _file.actions.size() - _next_action; }
     // start(), frames until finished, the dump: the exit code.
     int run();
 
@@ -91,11 +93,23 @@ public:
     bool write_output(const String& name, std::string_view bytes);
     // Draws one frame of the world offscreen and writes it as a PNG under the output folder.
     bool write_frame(const String& name);
+    // Appends an action to the file being run (a soak run makes them as it goes); it must not be
+    // earlier than the last one. False when it is refused, with `why`.
+    bool add_action(const Dictionary& action, String* why);
+    // The saved state of the world: the clock, resources, terrain, roads, buildings and modifiers,
+    // as a save file keeps them.
+    Dictionary saved_state() const;
+    // Saves, throws the world scene away, builds a fresh one and restores the saved state into it,
+    // as a load does; "" when the fresh world saves the same, else the first part that differs.
+    String round_trip();
+    // Holds the clock still for that many frames, then goes back to the speed it had.
+    void pause_for(int frames);
     // The road cells of the map, kept current (the stand-in walkers pick their goals from it).
     const std::vector<Vec2i>& road_cells() const { return _road_cells; }
 
 private:
     void _run_due_actions();
+    void _make_world();
     void _builders_work(int hour);
     void _after_hour();
     String _output_path(const String& name, String* why) const;
@@ -121,6 +135,8 @@ private:
     int _exit = 0;
     String _message;
     std::vector<Vec2i> _road_cells;
+    int _pause_frames = 0;
+    int _resume_speed = 1;
 };
 
 }  // namespace jv
