@@ -1,5 +1,6 @@
 #include "app/scenario/state_dump.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/scenario/scenario_runner.hpp"
@@ -73,8 +74,15 @@ Variant StateDump::at(const Dictionary& dump, const String& path) {
         const String part = path.substr(start, end - start);
         if (here.is_dict()) {
             const Dictionary d = here.as_dict();
-            if (!d.has(part)) return Variant();
-            here = d.get(part);
+            // Cell keys are written "x,y", as the JSON form has them.
+            int x = 0, y = 0;
+            char tail = 0;
+            if (!d.has(part) && std::sscanf(part.c_str(), "%d,%d%c", &x, &y, &tail) == 2 && d.has(Vec2i(x, y))) {
+                here = d.get(Vec2i(x, y));
+            } else {
+                if (!d.has(part)) return Variant();
+                here = d.get(part);
+            }
         } else if (here.is_array()) {
             char* stop = nullptr;
             const long i = part.empty() ? -1 : std::strtol(part.c_str(), &stop, 10);

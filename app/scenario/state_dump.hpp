@@ -16,7 +16,7 @@ public:
     // Indented JSON with a final line break.
     static String to_json(const Dictionary& dump);
     // The value at a dotted path ("clock.total_days", "buildings.buildings.3.id"): dictionary keys
-    // and list indices; nil when the path leads nowhere.
+    // and list indices, cells written "x,y" ("terrain.34,20"); nil when the path leads nowhere.
     static Variant at(const Dictionary& dump, const String& path);
 };
 
