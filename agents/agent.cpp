@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "agents/activity_icon.hpp"
+#include "world/activity_icon.hpp"
 #include "agents/activity_icon_node.hpp"
 #include "agents/character_art.hpp"
 #include "agents/lane_registry.hpp"

@@ -10,7 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);

@@ -15,7 +15,7 @@
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
 #include "world/calm_map.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 namespace {
 

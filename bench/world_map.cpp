@@ -15,7 +15,7 @@
 #include "services/services.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "agents/agent.hpp"
 #include "buildings/building_drawing.hpp"
+#include "buildings/occupant.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/cpu_particles.hpp"
 #include "engine/io/files.hpp"
@@ -543,8 +543,8 @@ void Building::_let_out() {
     std::vector<WeakRef<Node>> inside;
     inside.swap(_inside);
     for (const WeakRef<Node>& p : inside)
-        if (auto* walker = dynamic_cast<Agent*>(p.get()))
-            if (walker->inside_of() == this) walker->come_out();
+        if (auto* occupant = dynamic_cast<Occupant*>(p.get()))
+            if (occupant->inside_of() == this) occupant->come_out();
 }
 
 }  // namespace jv

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "agents/activity_icon.hpp"
-#include "agents/agent.hpp"
 #include "buildings/building.hpp"
+#include "buildings/occupant.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/cpu_particles.hpp"
 #include "engine/text/font_library.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
+#include "world/activity_icon.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 
@@ -318,7 +318,7 @@ std::vector<std::pair<String, int>> BuildingDrawing::roof_entries(const Building
     std::vector<std::pair<String, int>> out;
     if (!b.seated().empty()) out.emplace_back("merit", int(b.seated().size()));
     for (const WeakRef<Node>& p : b.inside()) {
-        const auto* walker = dynamic_cast<const Agent*>(p.get());
+        const auto* walker = dynamic_cast<const Occupant*>(p.get());
         if (!walker || walker->inside_of() != &b || ActivityIcon::picture_of(walker->activity()).empty()) continue;
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == walker->activity(); });
         if (it == out.end())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildings/building_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
 #include "services/data_db.hpp"
@@ -67,6 +68,15 @@ void BuildingRegistry::enter_tree() {
         _links.push_back(b->build_priority_requested.connect(
             this, [this](int64_t id, int delta) { move_in_queue(id, delta); }));
         _links.push_back(b->walkability_changed.connect(this, [this]() { _defer_queue_report(); }));
+        // Access: every building after a road change, a building when it is placed or moved.
+        _links.push_back(b->roads_changed.connect(this, [this](const Array&, const Array&) {
+            if (const RoadMap* roads = _roads())
+                for (Building* x : buildings()) BuildingAccess::refresh(*roads, *x);
+        }));
+        for (EventBus::BuildingSignal* s : {&b->building_placed, &b->building_moved})
+            _links.push_back(s->connect(this, [this](Building* x) {
+                if (const RoadMap* roads = _roads(); roads && x) BuildingAccess::refresh(*roads, *x);
+            }));
         _links.push_back(b->game_setting_changed.connect(this, [this](const String&) {
             _read_hint_setting();
             refresh_upgrade_hints();

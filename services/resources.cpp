@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "buildings/building.hpp"
 #include "engine/text/translation_server.hpp"
+#include "services/building_info.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/event_modifiers.hpp"
@@ -37,10 +37,12 @@ Resources::Resources() : Node("Resources") {
     _read_settings();
     _start_values();
     if (EventBus* b = bus()) {
-        b->building_completed.connect(this, [this](Building* building) {
-            if (building) add_finished_building(building, building->building_id());
+        b->building_completed.connect(this, [this](const BuildingEvent& e) {
+            if (e.info) add_finished_building(&e.info->as_object(), e.info->building_id());
         });
-        b->building_removed.connect(this, [this](Building* building) { remove_finished_building(building); });
+        b->building_removed.connect(this, [this](const BuildingEvent& e) {
+            remove_finished_building(e.info ? &e.info->as_object() : nullptr);
+        });
         b->hour_passed.connect(this, [this](int) { _on_hour_passed(); });
         b->day_passed.connect(this, [this](int) { _on_day_passed(); });
         b->data_reloaded.connect(this, [this] { _read_settings(); });

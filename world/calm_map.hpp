@@ -20,10 +20,12 @@
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/variant.hpp"
+#include "world/map_building.hpp"
 
 namespace jv {
 
 class Building;
+struct BuildingEvent;
 
 class CalmMap : public Node {
 public:
@@ -80,7 +82,7 @@ public:
     Breakdown breakdown(Rect2i rect, const Building* leave_out = nullptr) const;
     void breakdown(Rect2i rect, const Building* leave_out, Breakdown& out) const;
     // The breakdown's calm of the kuti's footprint plus its upgrade effect "calm", at most 100.
-    double kuti_calm(const Building& building) const;
+    double kuti_calm(const MapBuilding& building) const;
     // The registered kutis that still exist.
     std::vector<Building*> kutis() const;
     // The footprint of every noisy building that still exists, grown by its ring.
@@ -108,8 +110,8 @@ private:
         bool special = false;  // a well's quiet or a hall's noise
     };
     struct Entry {
-        WeakRef<Building> building;
-        const Building* key = nullptr;
+        MapBuildingRef building;
+        Building* key = nullptr;  // the building as announced (only compared and handed back here)
         Rect2i footprint;
         std::array<Stamp, 2> stamps{};
         int stamp_count = 0;
@@ -134,7 +136,7 @@ private:
     void _apply(const Stamp& s, int sign);
 
     Entry* _find(const Building* b);
-    void _stamp(Building* b);
+    void _stamp(const BuildingEvent& e);
     void _forget(const Building* b, bool for_good);
     void _rebuild();
     void _on_forest_cleared(const Array& cells);

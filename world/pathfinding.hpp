@@ -15,7 +15,7 @@
 
 namespace jv {
 
-class Building;
+class MapBuilding;
 class Rng;
 
 class Pathfinding : public Node {
@@ -33,8 +33,8 @@ public:
     // Cells to walk, ending at the goal (the start is left out when it is `from` itself).
     std::vector<Vec2i> find_path(Vec2i from, Vec2i to);
     // The door nearest to `near`, or NO_CELL.
-    Vec2i entrance_for(const Building& building, Vec2i near) const;
-    Vec2i work_cell_for(const Building& building, Vec2i near) const;
+    Vec2i entrance_for(const MapBuilding& building, Vec2i near) const;
+    Vec2i work_cell_for(const MapBuilding& building, Vec2i near) const;
     Vec2i random_edge_cell(Rng& rng) const;
     void block(const std::vector<Vec2i>& cells);
     void unblock(const std::vector<Vec2i>& cells);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "buildings/building.hpp"
 #include "engine/core/log.hpp"
+#include "services/building_event.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
@@ -82,11 +82,12 @@ void RoadMap::enter_tree() {
 
     _prepare_drawing();
     if (EventBus* b = bus()) {
-        _links.push_back(b->building_placed.connect(this, [this](Building* x) { _on_building_placed(x); }));
-        _links.push_back(b->building_moved.connect(this, [this](Building* x) { _on_building_placed(x); }));
-        _links.push_back(b->building_removed.connect(this, [this](Building* x) { _on_building_removed(x); }));
-        _links.push_back(b->building_moving.connect(this, [this](Building* x) { _on_building_removed(x); }));
-        _links.push_back(b->building_completed.connect(this, [this](Building* x) { _on_building_completed(x); }));
+        _links.push_back(b->building_placed.connect(this, [this](const BuildingEvent& e) { _on_building_placed(e.map); }));
+        _links.push_back(b->building_moved.connect(this, [this](const BuildingEvent& e) { _on_building_placed(e.map); }));
+        _links.push_back(b->building_removed.connect(this, [this](const BuildingEvent& e) { _on_building_removed(e.map); }));
+        _links.push_back(b->building_moving.connect(this, [this](const BuildingEvent& e) { _on_building_removed(e.map); }));
+        _links.push_back(
+            b->building_completed.connect(this, [this](const BuildingEvent& e) { _on_building_completed(e.map); }));
     }
 
     _collect_start_roads();
@@ -215,18 +216,6 @@ double RoadMap::cost(const std::vector<Vec2i>& cells) const {
 double RoadMap::removal_refund(Vec2i cell) const {
     if (!has_road(cell) || is_fixed(cell) || is_given(cell) || is_side_gate(cell)) return 0.0;
     return cost_per_tile() * refund_fraction();
-}
-
-std::vector<Vec2i> RoadMap::access_cells(const Building& building) const {
-    const bool front_only = balance().get_dict("roads").get_bool("entrance_front_only");
-    const Vec2i front = Building::facing_dir(building.facing());
-    std::vector<Vec2i> out;
-    for (const Vec2i& c : building.cells())
-        for (const Vec2i& s : SIDE_STEPS) {
-            if (front_only && s != front) continue;
-            if (is_temple_way(c + s)) push_unique(out, c + s);
-        }
-    return out;
 }
 
 Vec2i RoadMap::nearest_gate(Vec2i cell) const {
@@ -397,7 +386,6 @@ bool RoadMap::found(const FoundingPlan& p) {
 
 void RoadMap::_after_change(const std::vector<Vec2i>& added, const std::vector<Vec2i>& removed) {
     _recompute_ways();
-    _set_access_all();
     _recompute_area();
     _redraw();
     if (EventBus* b = bus()) b->roads_changed.emit(cell_array(added), cell_array(removed));
@@ -441,11 +429,6 @@ void RoadMap::_recompute_ways() {
     spread(TEMPLE, true);
 }
 
-void RoadMap::_set_access_all() {
-    for (Known& k : _buildings)
-        if (Building* b = k.building.get()) b->set_has_access(has_access(*b));
-}
-
 void RoadMap::_recompute_area() {
     TempleArea::CellSet area;
     const std::vector<Vec2i> ways = temple_ways();
@@ -474,21 +457,20 @@ void RoadMap::_recompute_area() {
 // ---------------------------------------------------------------------------------------------
 // Buildings
 
-RoadMap::Known* RoadMap::_known(const Building* b) {
+RoadMap::Known* RoadMap::_known(const MapBuilding* b) {
     for (Known& k : _buildings)
         if (k.building.get() == b) return &k;
     return nullptr;
 }
 
-void RoadMap::_on_building_placed(Building* b) {
+void RoadMap::_on_building_placed(MapBuilding* b) {
     if (!b) return;
-    if (!_known(b)) _buildings.push_back({WeakRef<Building>(b), {}, false, true});
+    if (!_known(b)) _buildings.push_back({MapBuildingRef(b), {}, false, true});
     Known& k = *_known(b);
     k.cells = b->cells();
     const Dictionary def = b->definition();
     k.widens_area = !def.has("art_set");
-    for (const Vec2i& c : k.cells) _building_cells[c] = WeakRef<Building>(b);
-    b->set_has_access(has_access(*b));
+    for (const Vec2i& c : k.cells) _building_cells[c] = MapBuildingRef(b);
     if (def.get_bool("walkable") && b->is_complete()) {
         k.plaza = true;
         for (const Vec2i& c : k.cells) _mark(c, PLAZA, true);
@@ -498,7 +480,7 @@ void RoadMap::_on_building_placed(Building* b) {
     }
 }
 
-void RoadMap::_on_building_completed(Building* b) {
+void RoadMap::_on_building_completed(MapBuilding* b) {
     Known* k = _known(b);
     if (!k || k->plaza || !b->definition().get_bool("walkable")) return;
     k->plaza = true;
@@ -506,7 +488,7 @@ void RoadMap::_on_building_completed(Building* b) {
     _after_change(k->cells, {});
 }
 
-void RoadMap::_on_building_removed(Building* b) {
+void RoadMap::_on_building_removed(MapBuilding* b) {
     auto it = std::find_if(_buildings.begin(), _buildings.end(), [b](const Known& k) { return k.building.get() == b; });
     if (it == _buildings.end()) return;
     const Known k = *it;

@@ -53,9 +53,9 @@ protected:
             ++reports;
             last_report = r;
         }));
-        for (Signal<Building*>* s : {&events().building_completed, &events().building_fully_built,
-                                     &events().building_upgraded, &events().building_upgrade_started,
-                                     &events().building_progressed, &events().building_placed})
+        for (EventBus::BuildingSignal* s : {&events().building_completed, &events().building_fully_built,
+                                            &events().building_upgraded, &events().building_upgrade_started,
+                                            &events().building_progressed, &events().building_placed})
             _links.push_back(s->connect([this, s](Building* b) { heard.push_back({name_of(s), b, 0}); }));
         _links.push_back(events().building_stage_done.connect(
             [this](Building* b, int n) { heard.push_back({"stage_done", b, n}); }));
@@ -75,7 +75,7 @@ protected:
         int n;
         bool operator==(const Heard&) const = default;
     };
-    String name_of(Signal<Building*>* s) {
+    String name_of(EventBus::BuildingSignal* s) {
         if (s == &events().building_completed) return "completed";
         if (s == &events().building_fully_built) return "fully_built";
         if (s == &events().building_upgraded) return "upgraded";

@@ -8,7 +8,7 @@
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/temple_area.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 namespace jv::test {
 

@@ -1,5 +1,5 @@
-// The road map: start roads, road kinds and removal, temple ways and access from a gate connected to
-// the map's edge, plazas, the founding plan, side-gate plans, and restoring roads from a save.
+// The road map: start roads, road kinds and removal, temple ways from a gate connected to the map's
+// edge (and no access without them), plazas, the founding plan, side-gate plans, and restoring roads from a save.
 
 #include "buildings/building.hpp"
 #include "services/data_db.hpp"
@@ -111,29 +111,6 @@ TEST_F(RoadMapTest, BuildingRules) {
     EXPECT_EQ(RoadMap::plan({1, 1}, {3, 2}, true), (std::vector<Vec2i>{{1, 1}, {2, 1}, {3, 1}, {3, 2}}));
     EXPECT_EQ(RoadMap::plan({1, 1}, {3, 2}, false), (std::vector<Vec2i>{{1, 1}, {1, 2}, {2, 2}, {3, 2}}));
     EXPECT_EQ(RoadMap::plan({4, 4}, {4, 4}, true), std::vector<Vec2i>{Vec2i(4, 4)});
-}
-
-TEST_F(RoadMapTest, AccessFromTheTempleWays) {
-    start_world();
-    Building* beside_way = place("kuti", {15, 17});
-    Building* beside_public = place("kuti", {20, 19});
-    Building* far = place("kuti", {5, 5});
-    EXPECT_TRUE(beside_way->has_access());
-    EXPECT_FALSE(beside_public->has_access()) << "a public road gives no access";
-    EXPECT_FALSE(far->has_access());
-    EXPECT_EQ(roads().access_cells(*beside_way), std::vector<Vec2i>{Vec2i(14, 17)});
-
-    // Front only: the kuti faces down (0, 1), away from the way on its left.
-    db().balance.get_dict("roads").set("entrance_front_only", true);
-    EXPECT_FALSE(roads().has_access(*beside_way));
-    beside_way->setup("kuti", {15, 17}, 3);  // facing (-1, 0)
-    EXPECT_TRUE(roads().has_access(*beside_way));
-
-    // Taking the road away takes the access with it.
-    db().balance.get_dict("roads").set("entrance_front_only", false);
-    roads().remove({14, 18});
-    EXPECT_FALSE(beside_way->has_access());
-    EXPECT_FALSE(roads().is_temple_way({14, 17}));
 }
 
 TEST_F(RoadMapTest, ARoadNetworkOffTheBorderHasNoWays) {

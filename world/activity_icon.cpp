@@ -1,4 +1,4 @@
-#include "agents/activity_icon.hpp"
+#include "world/activity_icon.hpp"
 
 #include <cmath>
 #include <unordered_map>

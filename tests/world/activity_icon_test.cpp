@@ -1,7 +1,7 @@
 // Activity icons: the table, shared pictures, drawing centred on whole pixels, and a missing
 // picture looked for once.
 
-#include "agents/activity_icon.hpp"
+#include "world/activity_icon.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/texture_cache.hpp"

@@ -2,7 +2,7 @@
 
 #include "services/data_db.hpp"
 #include "tests/support/world_env.hpp"
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 namespace jv::test {
 namespace {
