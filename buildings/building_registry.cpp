@@ -179,12 +179,12 @@ BuildingRegistry::Check BuildingRegistry::_ground(const String& id, Vec2i anchor
     for (const Vec2i& c : cells)
         if (!_in(c)) return Check::OUT_OF_BOUNDS;
     const RoadMap* roads = _roads();
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (const Vec2i& c : cells) {
         const Building* there = building_at(c);
         if ((there && there != self) || _reserved[_at(c)] || (roads && roads->has_road(c))) return Check::OCCUPIED;
         if (!skip_roadside && roads && roads->beside_public(c)) return Check::ROADSIDE;
-        if (terrain.blocks(c)) return Check::TERRAIN;
+        if (ground.blocks(c)) return Check::TERRAIN;
     }
     return Check::OK;
 }
@@ -213,7 +213,7 @@ BuildingRegistry::Check BuildingRegistry::check_move(const Building& building, V
 }
 
 double BuildingRegistry::clearing_cost(const String& id, Vec2i anchor, int facing) const {
-    return Terrain::clear_cost(Terrain::current().forest_count(_footprint(id, anchor, facing)));
+    return Terrain::clear_cost(terrain().forest_count(_footprint(id, anchor, facing)));
 }
 
 int BuildingRegistry::count_of(const String& id) const {
@@ -232,13 +232,13 @@ String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int fac
     auto inside = [&](Vec2i c) {
         return c.x >= anchor.x && c.y >= anchor.y && c.x < anchor.x + size.x && c.y < anchor.y + size.y;
     };
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (int dy = 0; dy < size.y; ++dy)
         for (int dx = 0; dx < size.x; ++dx) {
             const Vec2i c = anchor + Vec2i(dx, dy);
             if (inside(c + d)) continue;
             for (int i = 1; i <= reach; ++i)
-                if (terrain.blocks(c + d * i)) return "river";
+                if (ground.blocks(c + d * i)) return "river";
         }
     return String();
 }
@@ -259,7 +259,7 @@ Building* BuildingRegistry::place(const String& id, Vec2i anchor, int facing, bo
     made->setup(id, anchor, facing);
     const double clearing = clearing_cost(id, anchor, facing);
     if (!free && !Funds::spend(made->cost() + clearing)) return nullptr;
-    Terrain::current().clear(made->cells());
+    terrain().clear(made->cells());
 
     const Dictionary def = data()->get_building(id);
     if (def.get_bool("instant")) instant = true;
@@ -288,7 +288,7 @@ bool BuildingRegistry::move(Building* building, Vec2i anchor, int facing) {
     if (b) b->building_moving.emit(building);
     _leave_cells(building);
     building->setup(building->building_id(), anchor, facing);
-    Terrain::current().clear(building->cells());
+    terrain().clear(building->cells());
     _enter_cells(building);
     if (b) b->building_moved.emit(building);
     emit_queue();

@@ -208,11 +208,11 @@ void CalmMap::_add_nature_square(Vec2i cell, int sign) {
 
 void CalmMap::_stamp_nature() {
     if (_settings.nature.empty()) return;
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (int y = 0; y < _size.y; ++y) {
         for (int x = 0; x < _size.x; ++x) {
             const Vec2i c{x, y};
-            const uint8_t kind = terrain.kind_at(c);
+            const uint8_t kind = ground.kind_at(c);
             if (kind == Terrain::NONE) continue;
             if (std::find(_settings.nature.begin(), _settings.nature.end(), kind) == _settings.nature.end()) continue;
             _nature_cell[_at(c)] = 1;

@@ -60,7 +60,8 @@ RoadMap::~RoadMap() = default;
 void RoadMap::enter_tree() {
     _size = IsoGrid::map_size();
     _flags.assign(size_t(std::max(_size.x, 0)) * size_t(std::max(_size.y, 0)), 0);
-    TempleArea::clear();
+    _area.clear();
+    set_temple_area(&_area);
 
     const Dictionary temple = balance().get_dict("temple");
     if (temple.has("gate")) {
@@ -106,6 +107,7 @@ void RoadMap::enter_tree() {
 void RoadMap::exit_tree() {
     for (Connection& c : _links) c.disconnect();
     _links.clear();
+    if (&temple_area() == &_area) set_temple_area(nullptr);
 }
 
 void RoadMap::_collect_start_roads() {
@@ -210,7 +212,7 @@ double RoadMap::cost_per_tile() const { return balance().get_dict("roads").get_f
 
 double RoadMap::cost(const std::vector<Vec2i>& cells) const {
     const std::vector<Vec2i> fresh = new_cells(cells);
-    return double(fresh.size()) * cost_per_tile() + Terrain::clear_cost(Terrain::current().forest_count(fresh));
+    return double(fresh.size()) * cost_per_tile() + Terrain::clear_cost(terrain().forest_count(fresh));
 }
 
 double RoadMap::removal_refund(Vec2i cell) const {
@@ -259,7 +261,7 @@ void RoadMap::_in_bounds_only(std::vector<Vec2i>& cells, const char* what) const
 void RoadMap::_add_marked(const std::vector<Vec2i>& cells, uint8_t mark) {
     std::vector<Vec2i> on_map = cells;
     _in_bounds_only(on_map, "road");
-    Terrain::current().clear(on_map);
+    terrain().clear(on_map);
     for (const Vec2i& c : on_map) _mark(c, ROAD | mark, true);
     _after_change(on_map, {});
 }
@@ -274,10 +276,10 @@ void RoadMap::reserve(const std::vector<Vec2i>& cells) {
 
 bool RoadMap::can_build(const std::vector<Vec2i>& cells) const {
     if (touches_public(cells)) return false;
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (const Vec2i& c : cells) {
         if (!_in(c) || _under_building(c) || is_reserved(c)) return false;
-        if (!has_road(c) && terrain.blocks(c)) return false;
+        if (!has_road(c) && ground.blocks(c)) return false;
     }
     return Funds::can_afford(cost(cells));
 }
@@ -288,7 +290,7 @@ bool RoadMap::build(const std::vector<Vec2i>& cells) {
     for (const Vec2i& c : new_cells(cells)) push_unique(fresh, c);
     if (fresh.empty()) return true;
     if (!Funds::spend(cost(fresh))) return false;
-    Terrain::current().clear(fresh);
+    terrain().clear(fresh);
     for (const Vec2i& c : fresh) _mark(c, ROAD, true);
     _after_change(fresh, {});
     return true;
@@ -320,10 +322,10 @@ void RoadMap::_drop_side_gate(Vec2i cell) {
 bool RoadMap::place_gate(Vec2i cell) {
     const GatePlan p = gate_plan(cell);
     if (!p.ok) return false;
-    const Terrain& terrain = Terrain::current();
-    if (!Funds::spend(p.cost + Terrain::clear_cost(terrain.forest_count({cell})))) return false;
+    const Terrain& ground = terrain();
+    if (!Funds::spend(p.cost + Terrain::clear_cost(ground.forest_count({cell})))) return false;
     _side_gates.emplace_back(cell, p.dir);
-    Terrain::current().clear({cell});
+    terrain().clear({cell});
     _draw_gate(cell);
     _mark(cell, ROAD, true);
     _after_change({cell}, {});
@@ -433,7 +435,7 @@ void RoadMap::_recompute_area() {
     TempleArea::CellSet area;
     const std::vector<Vec2i> ways = temple_ways();
     if (ways.empty()) {
-        TempleArea::set_cells(std::move(area));
+        _area.set_cells(std::move(area));
         return;
     }
     const int margin = std::max(0, int(balance().get_dict("walking").get_int("temple_margin_cells",
@@ -451,7 +453,7 @@ void RoadMap::_recompute_area() {
     for (int y = 0; y < _size.y; ++y)
         for (int x = 0; x < _size.x; ++x)
             if (in[_at({x, y})] && !is_public({x, y})) area.insert({x, y});
-    TempleArea::set_cells(std::move(area));
+    _area.set_cells(std::move(area));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,11 +532,11 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
     FoundingPlan p;
     p.gate = cell;
     if (!_in(cell) || has_road(cell)) return p;
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     Vec2i step{0, 0};
     bool found_step = false;
     for (const Vec2i& s : GATE_STEPS)
-        if (has_road(cell + s) && !terrain.blocks(cell + s)) {
+        if (has_road(cell + s) && !ground.blocks(cell + s)) {
             step = s;
             found_step = true;
             break;
@@ -556,7 +558,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
             p.reason = "village";
             return p;
         }
-        if (terrain.blocks(c)) {
+        if (ground.blocks(c)) {
             p.reason = "water";
             return p;
         }
@@ -582,8 +584,8 @@ RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
         p.reason = "max";
         return p;
     }
-    const Terrain& terrain = Terrain::current();
-    if (!_in(cell) || has_road(cell) || _under_building(cell) || is_reserved(cell) || terrain.blocks(cell)) {
+    const Terrain& ground = terrain();
+    if (!_in(cell) || has_road(cell) || _under_building(cell) || is_reserved(cell) || ground.blocks(cell)) {
         p.reason = "blocked";
         return p;
     }
@@ -598,7 +600,7 @@ RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
         p.reason = "no_public";
         return p;
     }
-    if (!Funds::can_afford(p.cost + Terrain::clear_cost(terrain.forest_count({cell})))) {
+    if (!Funds::can_afford(p.cost + Terrain::clear_cost(ground.forest_count({cell})))) {
         p.reason = "funds";
         return p;
     }

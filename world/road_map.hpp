@@ -22,6 +22,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
 #include "world/map_building.hpp"
+#include "world/temple_area.hpp"
 
 namespace jv {
 
@@ -158,6 +159,7 @@ private:
     std::unordered_map<Vec2i, MapBuildingRef> _building_cells;
     std::vector<Connection> _links;
     std::vector<int32_t> _queue;  // search buffer
+    TempleArea _area;             // the map's temple area while this node is in the tree
 };
 
 }  // namespace jv

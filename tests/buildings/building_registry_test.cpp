@@ -103,8 +103,8 @@ private:
 // beside the river.
 TEST_F(RegistryTest, PlacementCheckInItsOrder) {
     roads().add_free({{20, 5}, {21, 5}, {22, 5}, {23, 5}});
-    const Terrain& terrain = Terrain::current();
-    ASSERT_TRUE(terrain.blocks({24, 7}) && terrain.blocks({24, 3}) && !terrain.blocks({23, 6}));
+    const Terrain& ground = terrain();
+    ASSERT_TRUE(ground.blocks({24, 7}) && ground.blocks({24, 3}) && !ground.blocks({23, 6}));
     reg().reserve({{2, 2}});
     reg().place("t_small", {9, 3});  // a site: occupies (9, 3)
 
@@ -197,7 +197,7 @@ TEST_F(RegistryTest, PlacingPaysAndAnnouncesThenMovingAndRemoving) {
     Building* b = reg().place("t_hall", {4, 8}, 1);  // on forest
     ASSERT_NE(b, nullptr);
     EXPECT_DOUBLE_EQ(res().merit_funds, 1000 - 100 - 60);
-    EXPECT_FALSE(Terrain::current().is_forest({4, 8}));
+    EXPECT_FALSE(terrain().is_forest({4, 8}));
     EXPECT_EQ(b->total_days, 1.0);
     EXPECT_DOUBLE_EQ(b->work_left(), DAY);
     EXPECT_EQ(reg().queue(), std::vector<Building*>{b});
@@ -207,10 +207,10 @@ TEST_F(RegistryTest, PlacingPaysAndAnnouncesThenMovingAndRemoving) {
 
     // A move onto forest clears it free; the building's own old cells count as free.
     const double before = res().merit_funds;
-    ASSERT_TRUE(Terrain::current().is_forest({6, 9}));
+    ASSERT_TRUE(terrain().is_forest({6, 9}));
     EXPECT_TRUE(reg().move(b, {5, 9}, 4));
     EXPECT_EQ(b->facing(), 0);
-    EXPECT_FALSE(Terrain::current().is_forest({6, 9}));
+    EXPECT_FALSE(terrain().is_forest({6, 9}));
     EXPECT_DOUBLE_EQ(res().merit_funds, before);
     EXPECT_EQ(reg().building_at({4, 8}), nullptr);
     EXPECT_EQ(reg().building_at({6, 10}), b);

@@ -24,7 +24,7 @@ void WorldTest::TearDown() {
     HeadlessTreeTest::TearDown();
     set_data(nullptr);
     set_bus(nullptr);
-    TempleArea::clear();
+    temple_area().clear();
     TranslationServer::clear();
     TranslationServer::set_locale("th");
 }
