@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildings/build_command.hpp"
 #include "buildings/building_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
@@ -247,52 +248,12 @@ String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int fac
 // Placing, moving, removing
 
 Building* BuildingRegistry::place(const String& id, Vec2i anchor, int facing, bool free, bool instant, int variant) {
-    const Check result = _check(id, anchor, facing, free);
-    if (result == Check::UNKNOWN) {
-        log_error("BuildingRegistry: cannot place the unknown building id '%s'", id.c_str());
-        return nullptr;
-    }
-    if (result != Check::OK) return nullptr;
-
-    auto made = std::make_unique<Building>();
-    made->variant = variant;
-    made->setup(id, anchor, facing);
-    const double clearing = clearing_cost(id, anchor, facing);
-    if (!free && !Funds::spend(made->cost() + clearing)) return nullptr;
-    terrain().clear(made->cells());
-
-    const Dictionary def = data()->get_building(id);
-    if (def.get_bool("instant")) instant = true;
-    made->total_days = instant ? 0.0 : build_days(id);
-    const int stages = Building::stage_count(id);
-    if (stages > 0) {
-        made->stages_paid = instant ? stages : 1;
-        made->set_stage_built(instant ? stages : 0);
-    }
-    made->set_work_left(made->total_days * Building::work_hours_per_day());
-
-    made->set_name("Building_" + std::to_string(made->object_id()));
-    Building* b = add_child(std::move(made));
-    _enter_cells(b);
-    ++_counts[id];
-    if (!b->is_complete()) _enqueue(b);
-    if (EventBus* bus_ = bus()) bus_->building_placed.emit(b);
-    if (!_completion_check(b)) emit_queue();
-    return b;
+    PlaceCommand command(*this, id, anchor, facing, free, instant, variant);
+    return command.apply() ? command.building() : nullptr;
 }
 
 bool BuildingRegistry::move(Building* building, Vec2i anchor, int facing) {
-    if (!building || building->parent() != this) return false;
-    if (check_move(*building, anchor, facing) != Check::OK) return false;
-    EventBus* b = bus();
-    if (b) b->building_moving.emit(building);
-    _leave_cells(building);
-    building->setup(building->building_id(), anchor, facing);
-    terrain().clear(building->cells());
-    _enter_cells(building);
-    if (b) b->building_moved.emit(building);
-    emit_queue();
-    return true;
+    return MoveCommand(*this, building, anchor, facing).apply();
 }
 
 bool BuildingRegistry::can_demolish(const Building& building) {

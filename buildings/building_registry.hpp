@@ -60,7 +60,8 @@ public:
     int count_of(const String& id) const;
     // The new building, or null when refused or not paid. A free placement pays nothing and is
     // not held back by a pause, missing funds or the public road beside it; every other condition
-    // of the check still applies to all of its cells.
+    // of the check still applies to all of its cells. Placing and moving run PlaceCommand and
+    // MoveCommand (buildings/build_command.hpp).
     Building* place(const String& id, Vec2i anchor, int facing = 0, bool free = false, bool instant = false,
                     int variant = -1);
     bool move(Building* building, Vec2i anchor, int facing);
@@ -127,6 +128,9 @@ public:
     void process(double delta) override;
 
 private:
+    friend class PlaceCommand;
+    friend class MoveCommand;
+
     Check _check(const String& id, Vec2i anchor, int facing, bool free) const;
     Check _ground(const String& id, Vec2i anchor, int facing, const Building* self, bool skip_roadside) const;
     std::vector<Vec2i> _footprint(const String& id, Vec2i anchor, int facing) const;

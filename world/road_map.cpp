@@ -11,6 +11,7 @@
 #include "world/founding.hpp"
 #include "world/funds.hpp"
 #include "world/iso_grid.hpp"
+#include "world/road_command.hpp"
 #include "world/temple_area.hpp"
 #include "world/terrain.hpp"
 
@@ -275,26 +276,11 @@ void RoadMap::reserve(const std::vector<Vec2i>& cells) {
 }
 
 bool RoadMap::can_build(const std::vector<Vec2i>& cells) const {
-    if (touches_public(cells)) return false;
-    const Terrain& ground = terrain();
-    for (const Vec2i& c : cells) {
-        if (!_in(c) || _under_building(c) || is_reserved(c)) return false;
-        if (!has_road(c) && ground.blocks(c)) return false;
-    }
-    return Funds::can_afford(cost(cells));
+    // The check changes nothing.
+    return RoadCommand(const_cast<RoadMap&>(*this), cells).check().empty();
 }
 
-bool RoadMap::build(const std::vector<Vec2i>& cells) {
-    if (!can_build(cells)) return false;
-    std::vector<Vec2i> fresh;
-    for (const Vec2i& c : new_cells(cells)) push_unique(fresh, c);
-    if (fresh.empty()) return true;
-    if (!Funds::spend(cost(fresh))) return false;
-    terrain().clear(fresh);
-    for (const Vec2i& c : fresh) _mark(c, ROAD, true);
-    _after_change(fresh, {});
-    return true;
-}
+bool RoadMap::build(const std::vector<Vec2i>& cells) { return RoadCommand(*this, cells).apply(); }
 
 bool RoadMap::remove(Vec2i cell) {
     if (is_side_gate(cell)) {
@@ -319,18 +305,7 @@ void RoadMap::_drop_side_gate(Vec2i cell) {
     _drop_gate_drawing(cell);
 }
 
-bool RoadMap::place_gate(Vec2i cell) {
-    const GatePlan p = gate_plan(cell);
-    if (!p.ok) return false;
-    const Terrain& ground = terrain();
-    if (!Funds::spend(p.cost + Terrain::clear_cost(ground.forest_count({cell})))) return false;
-    _side_gates.emplace_back(cell, p.dir);
-    terrain().clear({cell});
-    _draw_gate(cell);
-    _mark(cell, ROAD, true);
-    _after_change({cell}, {});
-    return true;
-}
+bool RoadMap::place_gate(Vec2i cell) { return GateCommand(*this, cell).apply(); }
 
 void RoadMap::restore_side_gates(const Array& list) {
     while (!_side_gates.empty()) _drop_side_gate(_side_gates.back().first);

@@ -88,6 +88,7 @@ public:
     void add_free(const std::vector<Vec2i>& cells);
     void add_given(const std::vector<Vec2i>& cells);
     void reserve(const std::vector<Vec2i>& cells);
+    // Both through RoadCommand (world/road_command.hpp), as `place_gate` through GateCommand.
     bool can_build(const std::vector<Vec2i>& cells) const;
     bool build(const std::vector<Vec2i>& cells);
     bool remove(Vec2i cell);
@@ -111,6 +112,9 @@ public:
     void exit_tree() override;
 
 private:
+    friend class RoadCommand;
+    friend class GateCommand;
+
     enum Flag : uint8_t {
         ROAD = 1 << 0,
         FIXED = 1 << 1,
