@@ -8,7 +8,11 @@
 // destinations; the base moves the walker there and reports arrival.
 //
 // Walkers move by game hours: every frame by the hours the clock gives for the frame's seconds
-// (none while it stands still), and by the clock's fast forward through `advance`.
+// (none while it stands still), and by the clock's fast forward through `advance`. A walker is
+// the `Occupant` of the building it is in.
+//
+// Listens: walkability_changed (a blocked path is planned again), speed_changed; announces nothing on
+// the bus (its own signals: went_inside, came_out_of).
 
 #include <memory>
 #include <string_view>

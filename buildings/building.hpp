@@ -13,6 +13,9 @@
 //
 // It is the `MapBuilding` the map model reads (and the `BuildingInfo` the services read), so the
 // lower folders learn of it through the bus without including this header.
+//
+// Listens: day_passed (the usage day), hour_passed (the site's look); announces nothing itself
+// (the registry announces for it).
 
 #include <array>
 #include <vector>

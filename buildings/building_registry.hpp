@@ -12,6 +12,13 @@
 // report after every change. Every change is announced on the event bus.
 //
 // Refusals leave no trace: `place` returns null, `move` false, and nothing is paid or announced.
+//
+// Listens: build_priority_requested, walkability_changed, game_setting_changed,
+// build_tray_changed, build_tool_changed, era_changed, building_completed, building_upgraded (the
+// upgrade hints), roads_changed, building_placed, building_moved (every building's access);
+// announces: building_placed, building_moving, building_moved, building_removed,
+// building_progressed, building_completed, building_stage_started, building_stage_done,
+// building_fully_built, building_upgrade_started, building_upgraded, build_queue_changed.
 
 #include <cstdint>
 #include <unordered_map>

@@ -8,7 +8,11 @@
 // building or a nature cell changes, so reading a cell or the whole map never walks the buildings.
 // Event modifiers (louder halls, wells without their quiet) are applied when calm is read, never
 // stamped. Changes are announced at most once a frame: `calm_changed`, then
-// `calm_average_changed(average)`.
+// `calm_average_changed(average)`. It learns of buildings as `MapBuilding`s.
+//
+// Listens: building_placed, building_completed, building_progressed, building_moved,
+// building_moving, building_removed, building_upgraded, data_reloaded, hour_passed (event
+// modifiers), forest_cleared; announces: calm_changed, calm_average_changed.
 
 #include <array>
 #include <cstdint>

@@ -4,6 +4,9 @@
 // to date cell by cell from the road map's `roads_changed`, and answers paths, doors, work spots and
 // entry cells at the map's edge. Events can close cells for a while; the node remembers what lay
 // under them and opens them again as they now should be.
+//
+// Listens: roads_changed; announces: walkability_changed (after every road change, block and
+// unblock).
 
 #include <unordered_map>
 #include <vector>

@@ -3,6 +3,8 @@
 // map from the shapes in the map file. Water and marsh never change; forest can be cleared cell by
 // cell (whoever clears for the player pays first). Everybody asks the map's one terrain,
 // `terrain()`, which tests may point at their own.
+//
+// Listens: nothing; announces: forest_cleared.
 
 #include <memory>
 #include <vector>
