@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "buildings/building.hpp"
-#include "services/data_db.hpp"
 #include "services/services.hpp"
 #include "world/road_map.hpp"
 
 namespace jv {
 
 std::vector<Vec2i> BuildingAccess::cells(const RoadMap& roads, const Building& building) {
-    const DataDB* db = data();
-    const bool front_only = db && db->balance.get_dict("roads").get_bool("entrance_front_only");
+    const bool front_only = balance_section("roads").get_bool("entrance_front_only");
     const Vec2i front = Building::facing_dir(building.facing());
     std::vector<Vec2i> out;
     for (const Vec2i& c : building.cells())

@@ -19,11 +19,6 @@ namespace jv {
 
 namespace {
 
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
-
 bool known_id(const String& id) {
     const DataDB* db = data();
     const Variant* v = db ? db->buildings.find(id) : nullptr;
@@ -225,7 +220,7 @@ int BuildingRegistry::count_of(const String& id) const {
 String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int facing) {
     const DataDB* db = data();
     if (!db || !known_id(id) || !db->get_building(id).get_bool("blessed_facing")) return String();
-    const Dictionary ubosot = balance().get_dict("era2").get_dict("ubosot");
+    const Dictionary ubosot = balance_section("era2").get_dict("ubosot");
     const Vec2i d = Building::facing_dir(facing);
     if (d == ubosot.get_cell("east_dir", Vec2i(1, 0))) return "east";
     const int reach = int(std::clamp<int64_t>(ubosot.get_int("river_cells", 8), 0, 1024));
@@ -264,7 +259,7 @@ void BuildingRegistry::demolish(Building* building) {
     if (!building || building->parent() != this || !can_demolish(*building)) return;
     double paid = Building::stage_count(building->building_id()) > 0 ? paid_stages(*building) : building->cost();
     for (int level = 2; level <= building->level(); ++level) paid += upgrade_cost_at(building->building_id(), level);
-    const double refund = paid * balance().get_float("demolish_refund_pct", 0.0);
+    const double refund = paid * game_balance().get_float("demolish_refund_pct", 0.0);
     if (refund > 0.0) Funds::add(refund);
     remove(building);
 }

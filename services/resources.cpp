@@ -57,7 +57,7 @@ Resources::~Resources() {
 // Settings and start values
 
 void Resources::_read_settings() {
-    Dictionary balance = data() ? data()->balance : Dictionary();
+    Dictionary balance = game_balance();
     Dictionary expenses = balance.get_dict("expenses"), debt = balance.get_dict("debt");
     _upkeep_pct = SettingsCheck::real(expenses, WHO, "expenses", "default_upkeep_pct_per_day", 0.0);
     _flow_days = SettingsCheck::whole_at_least(expenses, WHO, "expenses", "flow_days", 1, 7);
@@ -71,7 +71,7 @@ void Resources::_read_settings() {
 }
 
 void Resources::_start_values() {
-    Dictionary start = data() ? data()->balance.get_dict("start") : Dictionary();
+    Dictionary start = balance_section("start");
     merit_funds = SettingsCheck::real(start, WHO, "start", "merit_funds", 0.0);
     faith = std::max(0.0, SettingsCheck::real(start, WHO, "start", "faith", 0.0));
     _faith_at_day_start = faith;
@@ -79,7 +79,7 @@ void Resources::_start_values() {
 
 int Resources::_hours_per_day() const {
     if (GameClock* clock = game_clock()) return clock->hours_per_day();
-    Dictionary time = data() ? data()->balance.get_dict("time") : Dictionary();
+    Dictionary time = balance_section("time");
     return SettingsCheck::whole_at_least(time, WHO, "time", "hours_per_day", 1, 24);
 }
 

@@ -49,15 +49,13 @@ bool CalmMap::_noise_def(const Dictionary& def, Noise& out) {
 }
 
 Array CalmMap::noise_of(const String& id) {
-    const DataDB* db = data();
     Noise n;
-    if (!db || !_noise_def(db->get_building(id), n)) return {};
+    if (!data() || !_noise_def(building_definition(id), n)) return {};
     return Array{n.amount, n.ring};
 }
 
 bool CalmMap::is_quiet(const String& id) {
-    const DataDB* db = data();
-    return db && db->get_building(id).get_bool("calm_quiet");
+    return data() && building_definition(id).get_bool("calm_quiet");
 }
 
 bool CalmMap::_is_kuti(const String& id) { return among(id, KUTI_IDS); }
@@ -73,8 +71,7 @@ bool CalmMap::_overlap(Rect2i a, Rect2i b) {
 
 void CalmMap::_read_settings() {
     Settings s;
-    const DataDB* db = data();
-    const Dictionary calm = db ? db->balance.get_dict("calm") : Dictionary();
+    const Dictionary calm = balance_section("calm");
     auto number = [&](const char* key, double def) {
         if (calm.get(key).is_number()) return calm.get_float(key);
         log_error("CalmMap: balance \"calm\" lacks the number \"%s\"; using %g", key, def);

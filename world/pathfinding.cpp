@@ -13,10 +13,7 @@ namespace jv {
 
 namespace {
 
-bool entrance_front_only() {
-    const DataDB* db = data();
-    return db && db->balance.get_dict("roads").get_bool("entrance_front_only");
-}
+bool entrance_front_only() { return balance_section("roads").get_bool("entrance_front_only"); }
 
 double distance(Vec2i a, Vec2i b) { return Vec2(a).distance_to(Vec2(b)); }
 

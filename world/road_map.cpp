@@ -19,13 +19,8 @@ namespace jv {
 
 namespace {
 
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
-
-double refund_fraction() { return balance().get_float("demolish_refund_pct", 0.0); }
-double gate_cost() { return balance().get_dict("gates").get_float("cost", 0.0); }
+double refund_fraction() { return game_balance().get_float("demolish_refund_pct", 0.0); }
+double gate_cost() { return balance_section("gates").get_float("cost", 0.0); }
 
 bool is_unit_step(Vec2i d) { return (d.x == 0) != (d.y == 0) && std::abs(d.x) + std::abs(d.y) == 1; }
 
@@ -64,7 +59,7 @@ void RoadMap::enter_tree() {
     _area.clear();
     set_temple_area(&_area);
 
-    const Dictionary temple = balance().get_dict("temple");
+    const Dictionary temple = balance_section("temple");
     if (temple.has("gate")) {
         const Vec2i g = temple.get_cell("gate", NO_CELL);
         if (_in(g)) {
@@ -94,7 +89,7 @@ void RoadMap::enter_tree() {
 
     _collect_start_roads();
 
-    const Dictionary start = balance().get_dict("start");
+    const Dictionary start = balance_section("start");
     if (gate == NO_CELL && !temple.has("gate") && !start.get_bool("found"))
         log_error("RoadMap: the map has no temple.gate and start.found is not set; the temple can never be "
                   "founded");
@@ -112,7 +107,7 @@ void RoadMap::exit_tree() {
 }
 
 void RoadMap::_collect_start_roads() {
-    const Dictionary temple = balance().get_dict("temple");
+    const Dictionary temple = balance_section("temple");
     std::vector<Vec2i> start_roads, inner;
     Vec2i a, b;
     if (read_line(temple.get("main_road"), a, b)) {
@@ -209,7 +204,7 @@ std::vector<Vec2i> RoadMap::new_cells(const std::vector<Vec2i>& cells) const {
     return out;
 }
 
-double RoadMap::cost_per_tile() const { return balance().get_dict("roads").get_float("cost_per_tile", 0.0); }
+double RoadMap::cost_per_tile() const { return balance_section("roads").get_float("cost_per_tile", 0.0); }
 
 double RoadMap::cost(const std::vector<Vec2i>& cells) const {
     const std::vector<Vec2i> fresh = new_cells(cells);
@@ -241,7 +236,7 @@ Array RoadMap::side_gate_list() const {
 }
 
 bool RoadMap::is_founded() {
-    const Dictionary b = balance();
+    const Dictionary b = game_balance();
     if (!b.get_dict("temple").has("gate")) return false;
     const Dictionary start = b.get_dict("start");
     return !start.get_bool("found") || start.has("camp_cell");
@@ -413,7 +408,7 @@ void RoadMap::_recompute_area() {
         _area.set_cells(std::move(area));
         return;
     }
-    const int margin = std::max(0, int(balance().get_dict("walking").get_int("temple_margin_cells",
+    const int margin = std::max(0, int(balance_section("walking").get_int("temple_margin_cells",
                                                                                DEFAULT_TEMPLE_MARGIN)));
     std::vector<uint8_t> in(_flags.size(), 0);
     auto stamp = [&](Vec2i c) {
@@ -519,7 +514,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
     if (!found_step) return p;
     p.road = cell + step;
     p.dir = step;
-    const int spur_cells = std::max(0, int(balance().get_dict("founding").get_int("spur_cells", 0)));
+    const int spur_cells = std::max(0, int(balance_section("founding").get_int("spur_cells", 0)));
     p.spur.push_back(p.road);
     p.spur.push_back(cell);
     for (int i = 1; i <= spur_cells; ++i) p.spur.push_back(cell - step * i);
@@ -550,7 +545,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
 RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
     GatePlan p;
     p.cost = gate_cost();
-    const Dictionary gates = balance().get_dict("gates");
+    const Dictionary gates = balance_section("gates");
     if (gate == NO_CELL) {
         p.reason = "not_founded";
         return p;

@@ -133,8 +133,7 @@ int Terrain::forest_count(const std::vector<Vec2i>& cells) const {
 }
 
 double Terrain::clear_cost(int forest_cells) {
-    const DataDB* db = data();
-    const double each = db ? db->balance.get_dict("terrain_rules").get_float("clear_forest_cost", 0.0) : 0.0;
+    const double each = balance_section("terrain_rules").get_float("clear_forest_cost", 0.0);
     return double(forest_cells) * each;
 }
 
