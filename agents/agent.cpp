@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "world/activity_icon.hpp"
 #include "agents/activity_icon_node.hpp"
 #include "agents/character_art.hpp"
 #include "agents/lane_registry.hpp"
@@ -15,6 +14,7 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "world/activity_icon.hpp"
 #include "world/iso_grid.hpp"
 #include "world/pathfinding.hpp"
 #include "world/temple_area.hpp"

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "buildings/occupant.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/variant.hpp"
 #include "engine/render/canvas_item.hpp"
-#include "buildings/occupant.hpp"
 #include "services/advanceable.hpp"
 
 namespace jv {
