@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/game_version.hpp"
+#include "app/world_scene.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
@@ -10,7 +11,6 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
-#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);

@@ -4,6 +4,8 @@
 // balance and the villages, loads the translation table and sets the language. Every other part
 // reads game data only through it: the parsed files are public fields (read them, never write
 // them), and the lookups below answer the common questions.
+//
+// Listens: nothing; announces: data_reloaded.
 
 #include <functional>
 #include <string>
