@@ -428,29 +428,12 @@ public:
     template <class Walk>
     void array(const Array& a, Walk& walk) {
         _nested = true;
-        _out += '[';
-        bool first = true;
-        for (const Variant& e : a) {
-            if (!first) _out += ", ";
-            first = false;
-            walk(e);
-        }
-        _out += ']';
+        walk_inline_array(_out, a, walk);
     }
-
     template <class Walk>
     void dictionary(const Dictionary& d, Walk& walk) {
         _nested = true;
-        _out += '{';
-        bool first = true;
-        for (auto [k, e] : d) {
-            if (!first) _out += ", ";
-            first = false;
-            walk(k);
-            _out += ": ";
-            walk(e);
-        }
-        _out += '}';
+        walk_inline_dictionary(_out, d, walk);
     }
 
 private:

@@ -16,6 +16,7 @@
 //   cut(const Variant&)                           an array or dictionary at the bound
 // Inside array() and dictionary(), walk.depth() is the depth of the items.
 
+#include <string>
 #include <type_traits>
 
 #include "engine/core/variant.hpp"
@@ -77,6 +78,34 @@ private:
     const int _max_depth;
     int _depth = 0;
 };
+
+// The one-line collection form of the settings file and the debug text: "[a, b]" and "{k: v, ...}",
+// each item written by the walk (so its depth is counted and the bound holds).
+template <class Walk>
+void walk_inline_array(std::string& out, const Array& a, Walk& walk) {
+    out += '[';
+    bool first = true;
+    for (const Variant& e : a) {
+        if (!first) out += ", ";
+        first = false;
+        walk(e);
+    }
+    out += ']';
+}
+
+template <class Walk>
+void walk_inline_dictionary(std::string& out, const Dictionary& d, Walk& walk) {
+    out += '{';
+    bool first = true;
+    for (auto [k, e] : d) {
+        if (!first) out += ", ";
+        first = false;
+        walk(k);
+        out += ": ";
+        walk(e);
+    }
+    out += '}';
+}
 
 // Walks `value` with `visitor`; see VariantWalk.
 template <class Visitor>
