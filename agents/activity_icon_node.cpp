@@ -1,6 +1,6 @@
 #include "agents/activity_icon_node.hpp"
 
-#include "agents/activity_icon.hpp"
+#include "world/activity_icon.hpp"
 
 namespace jv {
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "agents/activity_icon.hpp"
 #include "agents/activity_icon_node.hpp"
 #include "agents/character_art.hpp"
 #include "agents/lane_registry.hpp"
@@ -15,6 +14,7 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "world/activity_icon.hpp"
 #include "world/iso_grid.hpp"
 #include "world/pathfinding.hpp"
 #include "world/temple_area.hpp"
@@ -99,7 +99,7 @@ const std::vector<Agent*>& Agent::lane_walkers_at(Vec2i at) { return LaneRegistr
 void Agent::advance(double hours) { _move(hours); }
 
 double Agent::pace_at(Vec2i at) const {
-    const double pace = (own_pace || !TempleArea::has(at)) ? walk_speed : TempleArea::inside_pace();
+    const double pace = (own_pace || !temple_area().has(at)) ? walk_speed : TempleArea::inside_pace();
     // A broken speed (negative, not a number, endless) stands the walker still.
     return std::isfinite(pace) && pace > 0.0 ? pace : 0.0;
 }
@@ -160,7 +160,7 @@ void Agent::follow_route(const std::vector<Vec2i>& cells) {
 
 void Agent::pace_walk(double hours, double usual, double least) {
     const double h = std::isfinite(hours) ? std::max(hours, 0.05) : 0.05;
-    walk_speed = TempleArea::outside_speed_for(_path, h, usual, least);
+    walk_speed = temple_area().outside_speed_for(_path, h, usual, least);
 }
 
 void Agent::_on_walkability_changed() {

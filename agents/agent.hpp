@@ -8,12 +8,17 @@
 // destinations; the base moves the walker there and reports arrival.
 //
 // Walkers move by game hours: every frame by the hours the clock gives for the frame's seconds
-// (none while it stands still), and by the clock's fast forward through `advance`.
+// (none while it stands still), and by the clock's fast forward through `advance`. A walker is
+// the `Occupant` of the building it is in.
+//
+// Listens: walkability_changed (a blocked path is planned again), speed_changed; announces nothing on
+// the bus (its own signals: went_inside, came_out_of).
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "buildings/occupant.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
@@ -28,7 +33,7 @@ class ActivityIconNode;
 class Building;
 class Pathfinding;
 
-class Agent : public CanvasItem, public Advanceable {
+class Agent : public CanvasItem, public Advanceable, public Occupant {
 public:
     static constexpr double WALK_FPS = 8.0;
     static constexpr double ACTION_FPS = 6.0;
@@ -75,11 +80,11 @@ public:
     bool own_pace = false;
     Color body_color() const { return _body_color; }
     void set_body_color(Color c);
-    const String& activity() const { return _activity; }
+    const String& activity() const override { return _activity; }
     // A new value is stored, the icon refreshed, the building the walker is in asked to refresh
     // its roof icons, then `_activity_changed` runs. The same value again does nothing.
     void set_activity(const String& doing);
-    Building* inside_of() const { return _inside_of.get(); }
+    Building* inside_of() const override { return _inside_of.get(); }
     WeakRef<Pathfinding> pathfinding;
     // Displacement made by the latest movement step; zero when the walker did not move.
     Vec2 step_dir;
@@ -113,7 +118,7 @@ public:
     void pace_walk(double hours, double usual, double least = -1.0);
     double pace_at(Vec2i at) const;
     void go_inside(Building* building);
-    void come_out();
+    void come_out() override;
     // Visible, or inside a building.
     bool is_present() const;
     // Whether the activity is done inside a building (balance "routines" "inside").

@@ -9,6 +9,7 @@
 #include "agents/agent.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv {
@@ -197,6 +198,8 @@ std::shared_ptr<const CharacterArt::Set> CharacterArt::load(const String& art_na
     cache.emplace(key, set);
     return set;
 }
+
+[[maybe_unused]] const bool characterart_reset_added = ArtCaches::add(&CharacterArt::clear_cache);
 
 void CharacterArt::clear_cache() {
     sets().clear();

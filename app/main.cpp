@@ -4,6 +4,7 @@
 
 #include "app/game_version.hpp"
 #include "app/scenario/scenario_runner.hpp"
+#include "app/world_scene.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
@@ -11,7 +12,6 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
-#include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);

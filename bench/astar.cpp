@@ -95,8 +95,10 @@ void BM_AStarCornerToCornerNewVector(benchmark::State& state) {
 }
 BENCHMARK(BM_AStarCornerToCornerNewVector);
 
-void run_pairs(benchmark::State& state, const std::vector<std::pair<Vec2i, Vec2i>>& pairs) {
+// Argument `found`: 1 walks the pairs that have a path, 0 those that have none.
+void BM_AStarRandomPairs(benchmark::State& state) {
     BenchMap& map = bench_map();
+    const auto& pairs = state.range(0) ? map.found : map.none;
     if (pairs.empty()) {
         state.SkipWithError("no such pairs on this map");
         return;
@@ -114,12 +116,7 @@ void run_pairs(benchmark::State& state, const std::vector<std::pair<Vec2i, Vec2i
     state.counters["pairs"] = double(pairs.size());
     if (cells > 0.0) state.counters["mean_path_cells"] = cells / double(state.iterations());
 }
-
-void BM_AStarRandomPairsFound(benchmark::State& state) { run_pairs(state, bench_map().found); }
-BENCHMARK(BM_AStarRandomPairsFound);
-
-void BM_AStarRandomPairsNoPath(benchmark::State& state) { run_pairs(state, bench_map().none); }
-BENCHMARK(BM_AStarRandomPairsNoPath);
+BENCHMARK(BM_AStarRandomPairs)->ArgName("found")->Arg(1)->Arg(0);
 
 // Worst failure: the start sits in the big connected region and the goal in a sealed pocket, so
 // the whole region is searched before giving up.

@@ -85,21 +85,15 @@ struct Rig {
 
 }  // namespace
 
-static void BM_Mix16PlayersOneSecondMemory(benchmark::State& state) {
-    Rig rig(0);
+// Argument `streamed`: how many of the 16 players stream from a file (music and ambience); the
+// others play sounds held in memory.
+static void BM_Mix16PlayersOneSecond(benchmark::State& state) {
+    Rig rig(int(state.range(0)));
     for (auto _ : state) rig.server.advance(1.0);
     state.SetItemsProcessed(state.iterations() * AudioStream::MIX_RATE);
     state.counters["voices"] = rig.server.active_voice_count();
 }
-BENCHMARK(BM_Mix16PlayersOneSecondMemory)->Unit(benchmark::kMillisecond);
-
-static void BM_Mix16PlayersOneSecond3Streamed(benchmark::State& state) {
-    Rig rig(3);
-    for (auto _ : state) rig.server.advance(1.0);
-    state.SetItemsProcessed(state.iterations() * AudioStream::MIX_RATE);
-    state.counters["voices"] = rig.server.active_voice_count();
-}
-BENCHMARK(BM_Mix16PlayersOneSecond3Streamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix16PlayersOneSecond)->ArgName("streamed")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 static void BM_Mix16PlayersOneSecondFadingEachFrame(benchmark::State& state) {
     Rig rig(0);

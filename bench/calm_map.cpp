@@ -7,31 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_world.hpp"
 #include "buildings/building.hpp"
-#include "engine/core/log.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/io/paths.hpp"
-#include "engine/text/translation_server.hpp"
 #include "services/event_bus.hpp"
-#include "services/services.hpp"
 #include "world/calm_map.hpp"
-#include "world/world_scene.hpp"
 
 namespace {
 
-struct World {
-    jv::SceneTree tree;
-    jv::Node* world = nullptr;
-    jv::CalmMap* calm = nullptr;
+struct World : jv::bench::BenchWorld {
+    jv::CalmMap* calm = world->get<jv::CalmMap>("CalmMap");
     std::vector<jv::Building*> buildings;
 
     World() {
-        jv::logging::set_console(false, false);
-        jv::Paths::set_data_root_override(JORVANE_SOURCE_DIR);
-        jv::create_services(tree.root());
-        world = tree.root()->add_child(jv::WorldScene::build());
-        tree.step(1.0 / 60.0);
-        calm = world->get<jv::CalmMap>("CalmMap");
         jv::Node* parent = world->get_node("Entities/Buildings");
         const char* ids[] = {"kuti", "tree_large", "kuti", "well", "tree_grove", "sala_small", "kuti_row",
                              "tree_bush", "kitchen", "restroom"};
@@ -46,11 +33,6 @@ struct World {
                 jv::bus()->building_placed.emit(raw);
             }
         tree.step(1.0 / 60.0);
-    }
-    ~World() {
-        jv::set_data(nullptr);
-        jv::set_bus(nullptr);
-        jv::TranslationServer::clear();
     }
 };
 

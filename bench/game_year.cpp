@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "bench/support/bench_world.hpp"
 #include "engine/core/node.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/io/paths.hpp"
-#include "engine/text/translation_server.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
@@ -23,8 +20,7 @@
 namespace {
 
 void BM_GameYear(benchmark::State& state) {
-    jv::logging::set_console(false, false);
-    jv::Paths::set_data_root_override(JORVANE_SOURCE_DIR);
+    jv::bench::use_packaged_data();
     char user[] = "/tmp/jorvane_bench_XXXXXX";
     if (mkdtemp(user)) jv::Paths::set_user_dir_override(user);
     {

@@ -7,40 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_world.hpp"
 #include "buildings/building_registry.hpp"
-#include "engine/core/log.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/io/paths.hpp"
-#include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
-#include "services/services.hpp"
-#include "world/world_scene.hpp"
 
 namespace {
 
 constexpr int SIDE = 256;
 constexpr int BUILDINGS = 2000;
 
-struct World {
-    jv::SceneTree tree;
-    jv::Node* world = nullptr;
-    jv::BuildingRegistry* registry = nullptr;
+struct World : jv::bench::BenchWorld {
+    jv::BuildingRegistry* registry = world->get<jv::BuildingRegistry>("Entities/Buildings");
 
-    World() {
-        jv::logging::set_console(false, false);
-        jv::Paths::set_data_root_override(JORVANE_SOURCE_DIR);
-        jv::create_services(tree.root());
-        jv::data()->balance.get_dict("map").set("size", jv::Array{SIDE, SIDE});
-        world = tree.root()->add_child(jv::WorldScene::build());
-        tree.step(1.0 / 60.0);
-        registry = world->get<jv::BuildingRegistry>("Entities/Buildings");
-    }
-    ~World() {
-        world = nullptr;
-        jv::set_data(nullptr);
-        jv::set_bus(nullptr);
-        jv::TranslationServer::clear();
-    }
+    World() : BenchWorld(1.0 / 60.0, [] { jv::data()->balance.get_dict("map").set("size", jv::Array{SIDE, SIDE}); }) {}
     // 2 by 2 halls on a grid with a free row and column between them, away from the map's roads.
     static jv::Vec2i anchor(int i) { return {2 + (i % 80) * 3, 70 + (i / 80) * 3}; }
     int place_all() {

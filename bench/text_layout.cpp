@@ -1,6 +1,7 @@
 // Text: shaping and laying out 200 interface labels of mixed Thai and English (some wrapped at a
-// label width), the first time (every label shaped) and again from the cache (nothing shaped), plus
-// the first and cached build of their glyph quads. Fonts are opened before timing starts.
+// label width), the first time (every label shaped: cached:0) and again from the cache (nothing
+// shaped: cached:1), plus the first and cached build of their glyph quads. Fonts are opened before
+// timing starts.
 
 #include <benchmark/benchmark.h>
 
@@ -44,61 +45,42 @@ void layout_all(TextCache& cache, Font& font, benchmark::State& state) {
         benchmark::DoNotOptimize(cache.layout(font, 14.0f, all[size_t(i)], width_of(i), wrap_of(i)));
 }
 
-void BM_Layout200_FirstTime(benchmark::State& state) {
+// Argument `cached`: 0 shapes every label each time (the cache is emptied first), 1 finds them all
+// in the cache.
+void BM_Layout200(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
     Font& font = *FontLibrary::body();
     TextCache cache;
     layout_all(cache, font, state);  // opens every face at this size
+    const uint64_t shaped = TextLayout::shape_count();
     for (auto _ : state) {
-        cache.clear();
+        if (!cached) cache.clear();
         layout_all(cache, font, state);
     }
+    if (cached && TextLayout::shape_count() != shaped) state.SkipWithError("the cache shaped text again");
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
-BENCHMARK(BM_Layout200_FirstTime)->Unit(benchmark::kMicrosecond);
-
-void BM_Layout200_Cached(benchmark::State& state) {
-    Font& font = *FontLibrary::body();
-    TextCache cache;
-    layout_all(cache, font, state);
-    const uint64_t shaped = TextLayout::shape_count();
-    for (auto _ : state) layout_all(cache, font, state);
-    if (TextLayout::shape_count() != shaped) state.SkipWithError("the cache shaped text again");
-    state.SetItemsProcessed(state.iterations() * kLabels);
-}
-BENCHMARK(BM_Layout200_Cached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layout200)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Layout plus glyph quads; the atlas already holds the glyphs (as it does after the first frame).
-void BM_Quads200_FirstTime(benchmark::State& state) {
+void BM_Quads200(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
     Font& font = *FontLibrary::body();
     GlyphAtlas atlas;
     TextCache cache;
     const auto& all = labels();
     const auto run = [&] {
         for (int i = 0; i < kLabels; ++i)
-            benchmark::DoNotOptimize(cache.shaped(font, 14.0f, all[size_t(i)], width_of(i), wrap_of(i), 0.0f, 1.0f, atlas));
+            benchmark::DoNotOptimize(
+                cache.shaped(font, 14.0f, all[size_t(i)], width_of(i), wrap_of(i), 0.0f, 1.0f, atlas));
     };
     run();
     for (auto _ : state) {
-        cache.clear();
+        if (!cached) cache.clear();
         run();
     }
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
-BENCHMARK(BM_Quads200_FirstTime)->Unit(benchmark::kMicrosecond);
-
-void BM_Quads200_Cached(benchmark::State& state) {
-    Font& font = *FontLibrary::body();
-    GlyphAtlas atlas;
-    TextCache cache;
-    const auto& all = labels();
-    const auto run = [&] {
-        for (int i = 0; i < kLabels; ++i)
-            benchmark::DoNotOptimize(cache.shaped(font, 14.0f, all[size_t(i)], width_of(i), wrap_of(i), 0.0f, 1.0f, atlas));
-    };
-    run();
-    for (auto _ : state) run();
-    state.SetItemsProcessed(state.iterations() * kLabels);
-}
-BENCHMARK(BM_Quads200_Cached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Quads200)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "agents/agent.hpp"
-#include "engine/core/log.hpp"
+#include "bench/support/bench_world.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/io/paths.hpp"
-#include "engine/text/translation_server.hpp"
 #include "services/game_clock.hpp"
-#include "services/services.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
-#include "world/world_scene.hpp"
 
 namespace {
 
@@ -44,12 +39,9 @@ void BM_WalkersOneGameDay(benchmark::State& state) {
     int64_t frames_run = 0, arrivals = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        jv::logging::set_console(false, false);
-        jv::Paths::set_data_root_override(JORVANE_SOURCE_DIR);
-        auto tree = std::make_unique<jv::SceneTree>();
-        jv::create_services(tree->root());
-        jv::Node* world = tree->root()->add_child(jv::WorldScene::build());
-        tree->step(1.0 / 30.0);
+        auto bench_world = std::make_unique<jv::bench::BenchWorld>(1.0 / 30.0);
+        jv::SceneTree* tree = &bench_world->tree;
+        jv::Node* world = bench_world->world;
         auto* roads = world->get<jv::RoadMap>("RoadMap");
         auto* paths = world->get<jv::Pathfinding>("Pathfinding");
         roads->found(roads->founding_plan({20, 45}));
@@ -77,11 +69,7 @@ void BM_WalkersOneGameDay(benchmark::State& state) {
         state.PauseTiming();
         frames_run += frames;
         for (Wanderer* w : walkers) arrivals += w->arrivals;
-        tree.reset();
-        jv::set_data(nullptr);
-        jv::set_bus(nullptr);
-        jv::set_game_clock(nullptr);
-        jv::TranslationServer::clear();
+        bench_world.reset();
         state.ResumeTiming();
     }
     state.counters["frames"] = benchmark::Counter(double(frames_run) / double(state.iterations()));

@@ -7,40 +7,19 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/log.hpp"
+#include "bench/support/bench_world.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/io/paths.hpp"
-#include "engine/text/translation_server.hpp"
-#include "services/services.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
-#include "world/world_scene.hpp"
 
 namespace {
 
-struct World {
-    jv::SceneTree tree;
-    jv::Node* world = nullptr;
-    jv::RoadMap* roads = nullptr;
-    jv::Pathfinding* paths = nullptr;
+struct World : jv::bench::BenchWorld {
+    jv::RoadMap* roads = world->get<jv::RoadMap>("RoadMap");
+    jv::Pathfinding* paths = world->get<jv::Pathfinding>("Pathfinding");
 
-    World() {
-        jv::logging::set_console(false, false);
-        jv::Paths::set_data_root_override(JORVANE_SOURCE_DIR);
-        jv::create_services(tree.root());
-        world = tree.root()->add_child(jv::WorldScene::build());
-        tree.step(1.0 / 60.0);
-        roads = world->get<jv::RoadMap>("RoadMap");
-        paths = world->get<jv::Pathfinding>("Pathfinding");
-        // Found the temple just above the main road, so there are temple ways to recompute.
-        roads->found(roads->founding_plan({20, 45}));
-    }
-    ~World() {
-        jv::set_data(nullptr);
-        jv::set_bus(nullptr);
-        jv::TranslationServer::clear();
-    }
+    // Found the temple just above the main road, so there are temple ways to recompute.
+    World() { roads->found(roads->founding_plan({20, 45})); }
 };
 
 void BM_PathSearches1000(benchmark::State& state) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "agents/agent.hpp"
 #include "buildings/building_drawing.hpp"
+#include "buildings/occupant.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/cpu_particles.hpp"
 #include "engine/io/files.hpp"
@@ -21,16 +21,6 @@
 namespace jv {
 
 namespace {
-
-Dictionary definition_of(const String& id) {
-    const DataDB* db = data();
-    return db ? db->get_building(id) : Dictionary();
-}
-
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
 
 Vec2i definition_size(const Dictionary& def) {
     Array s = def.get_array("size");
@@ -57,22 +47,22 @@ int Building::facings(const String& id) {
 }
 
 Vec2i Building::footprint_size(const String& id, int facing) {
-    const Vec2i s = definition_size(definition_of(id));
+    const Vec2i s = definition_size(building_definition(id));
     return normal_facing(facing) % 2 == 1 ? Vec2i(s.y, s.x) : s;
 }
 
 double Building::place_price(const String& id) {
-    const Dictionary def = definition_of(id);
+    const Dictionary def = building_definition(id);
     Array stages = def.get_array("stages");
     if (!stages.empty()) return stages[0].as_dict().get_float("cost", 0.0);
     return def.get_float("cost", 0.0);
 }
 
-int Building::stage_count(const String& id) { return int(definition_of(id).get_array("stages").size()); }
+int Building::stage_count(const String& id) { return int(building_definition(id).get_array("stages").size()); }
 
 double Building::work_hours_per_day() {
     static bool warned = false;
-    const Dictionary boys = balance().get_dict("temple_boys");
+    const Dictionary boys = balance_section("temple_boys");
     Array work = boys.get_array("work_hours");
     double hours = 0.0;
     if (work.size() >= 2) {
@@ -136,7 +126,7 @@ std::vector<Vec2i> Building::front_cells() const {
     return out;
 }
 
-Dictionary Building::definition() const { return definition_of(_building_id); }
+Dictionary Building::definition() const { return building_definition(_building_id); }
 
 // ---------------------------------------------------------------------------------------------
 // Progress
@@ -174,11 +164,11 @@ double Building::progress() const {
 
 Building::Stage Building::stage() const {
     if (is_complete()) return Stage::DONE;
-    return progress() < balance().get_float("construction_plan_fraction", 0.0) ? Stage::PLANNING : Stage::BUILDING;
+    return progress() < game_balance().get_float("construction_plan_fraction", 0.0) ? Stage::PLANNING : Stage::BUILDING;
 }
 
 double Building::build_progress() const {
-    const double p = balance().get_float("construction_plan_fraction", 0.0);
+    const double p = game_balance().get_float("construction_plan_fraction", 0.0);
     if (p >= 1.0) return 1.0;
     return std::clamp((progress() - p) / (1.0 - p), 0.0, 1.0);
 }
@@ -190,7 +180,7 @@ double Building::upgrade_progress() const {
 
 double Building::upgrade_effect(const String& key) const {
     if (_level < 2) return 0.0;
-    return balance()
+    return game_balance()
         .get_dict("upgrades")
         .get_dict("level_" + std::to_string(_level))
         .get_dict(_building_id)
@@ -260,18 +250,18 @@ void Building::set_cleanliness(double value) {
 }
 
 bool Building::is_cleanable() const {
-    return balance().get_dict("cleanliness").get_array("buildings").has(Variant(_building_id));
+    return balance_section("cleanliness").get_array("buildings").has(Variant(_building_id));
 }
 
 bool Building::is_dirty() const {
     if (!is_cleanable()) return false;
-    const Dictionary rules = balance().get_dict("cleanliness");
+    const Dictionary rules = balance_section("cleanliness");
     return rules.has("dirty_below") && _cleanliness < rules.get_float("dirty_below");
 }
 
 double Building::faith_factor() const {
     if (!is_cleanable()) return 1.0;
-    const Dictionary rules = balance().get_dict("cleanliness");
+    const Dictionary rules = balance_section("cleanliness");
     if (_cleanliness >= rules.get_float("clean_bonus_above", 100.0)) return 1.0 + rules.get_float("clean_bonus", 0.0);
     return 1.0;
 }
@@ -543,8 +533,8 @@ void Building::_let_out() {
     std::vector<WeakRef<Node>> inside;
     inside.swap(_inside);
     for (const WeakRef<Node>& p : inside)
-        if (auto* walker = dynamic_cast<Agent*>(p.get()))
-            if (walker->inside_of() == this) walker->come_out();
+        if (auto* occupant = dynamic_cast<Occupant*>(p.get()))
+            if (occupant->inside_of() == this) occupant->come_out();
 }
 
 }  // namespace jv

@@ -10,6 +10,12 @@
 // the scene; those refreshes are the points where its drawing plugs in.
 //
 // The same class serves as the placement preview (a "ghost") outside the registry.
+//
+// It is the `MapBuilding` the map model reads (and the `BuildingInfo` the services read), so the
+// lower folders learn of it through the bus without including this header.
+//
+// Listens: day_passed (the usage day), hour_passed (the site's look); announces nothing itself
+// (the registry announces for it).
 
 #include <array>
 #include <vector>
@@ -19,10 +25,11 @@
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
 #include "engine/render/canvas_item.hpp"
+#include "world/map_building.hpp"
 
 namespace jv {
 
-class Building : public CanvasItem {
+class Building : public CanvasItem, public MapBuilding {
 public:
     enum class Stage { PLANNING, BUILDING, DONE };
     enum class Ghost { NONE, VALID, INVALID };
@@ -66,17 +73,20 @@ public:
 
     // ---- identity and footprint ----
     void setup(const String& id, Vec2i anchor_cell, int facing = 0);
-    const String& building_id() const { return _building_id; }
-    Vec2i anchor() const { return _anchor; }
+    const String& building_id() const override { return _building_id; }
+    Object& as_object() override { return *this; }
+    const Object& as_object() const override { return *this; }
+    Vec2i anchor() const override { return _anchor; }
     int facing() const { return _facing; }
-    Vec2i size() const { return _size; }
+    Vec2i front_step() const override { return facing_dir(_facing); }
+    Vec2i size() const override { return _size; }
     // The node's position (CanvasItem::position) is the centre of the footprint diamond.
     // The footprint diamond, top, right, bottom, left, relative to `position()`.
     const std::array<Vec2, 4>& base() const { return _base; }
-    std::vector<Vec2i> cells() const;
+    std::vector<Vec2i> cells() const override;
     std::vector<Vec2i> front_cells() const;
     bool covers(Vec2i cell) const;
-    Dictionary definition() const;
+    Dictionary definition() const override;
 
     int variant = -1;
 
@@ -96,14 +106,14 @@ public:
     int stages_paid = 0;
 
     double cost() const { return place_price(_building_id); }
-    bool is_complete() const { return _work_left <= 0.0; }
+    bool is_complete() const override { return _work_left <= 0.0; }
     bool fully_built() const;
     double progress() const;
     Stage stage() const;
     double build_progress() const;
     double upgrade_progress() const;
     bool is_upgrading() const { return _upgrade_left > 0.0; }
-    double upgrade_effect(const String& key) const;
+    double upgrade_effect(const String& key) const override;
 
     // ---- use ----
     int visitors() const { return _visitors; }
@@ -126,7 +136,7 @@ public:
     bool is_cleanable() const;
     bool is_dirty() const;
     double faith_factor() const;
-    bool needs_access() const;
+    bool needs_access() const override;
 
     // ---- flags set by other systems ----
     bool has_access() const { return _has_access; }
@@ -197,7 +207,7 @@ private:
     void _refresh_site();
     void _pick_variant();
     void _on_hour();
-    // Tells the walkers still inside (and still in here) to come out, and empties the list.
+    // Tells the occupants still inside (and still in here) to come out, and empties the list.
     void _let_out();
 
     bool _live() const { return is_inside_tree(); }

@@ -10,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 #include "world/tile_art.hpp"
 
@@ -203,6 +204,8 @@ const TextureRef& BuildingArt::dirt_face() {
     }
     return c.dirt;
 }
+
+[[maybe_unused]] const bool buildingart_reset_added = ArtCaches::add(&BuildingArt::clear_cache);
 
 void BuildingArt::clear_cache() {
     caches().dirt_made = false;

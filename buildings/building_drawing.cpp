@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "agents/activity_icon.hpp"
-#include "agents/agent.hpp"
 #include "buildings/building.hpp"
+#include "buildings/occupant.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/cpu_particles.hpp"
 #include "engine/text/font_library.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
+#include "world/activity_icon.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 
@@ -112,6 +112,111 @@ void draw_seats(const Building& b, Canvas& canvas, const Record& pic, Vec2 corne
         const Vec2 at(feet.x - std::floor(size.x * 0.5f), feet.y - float(person.rect.end().y - 1));
         canvas.draw_texture_rect_region(person.texture, Rect2(at, size), Rect2(Vec2(), person.texture->sizef()));
     }
+}
+
+// ---- the steps of BuildingDrawing::draw, in their order ----
+
+// The dirt plot under a site or a planned building.
+void draw_plot(const Building& b, Canvas& canvas) {
+    if (phase(b) == Building::Stage::DONE) return;
+    const TextureRef& dirt = BuildingArt::dirt_face();
+    for (const Vec2i& c : b.cells()) {
+        const auto poly = IsoGrid::cell_polygon(c);
+        std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
+                            poly[3] - b.position()};
+        if (!dirt)
+            canvas.draw_polygon(d, BuildingDrawing::DIRT_COLOR);
+        else
+            canvas.draw_polygon(d, {Color(1, 1, 1, 1)}, {{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}, dirt);
+    }
+}
+
+// What stands on the footprint: the plan's strings and stakes, a painted ground, the picture, or
+// the box (rising while built, by the stages built).
+void draw_body(const Building& b, Canvas& canvas, const Record* pic, float lw) {
+    using D = BuildingDrawing;
+    const std::array<Vec2, 4>& q = b.base();
+    const Building::Stage ph = phase(b);
+    const Dictionary def = b.definition();
+    const BuildingArt::Set* art = b.art();
+    const bool with_pictures = art && art->has_picture();
+    if (ph == Building::Stage::PLANNING) {
+        canvas.draw_polyline({q[0], q[1], q[2], q[3]}, D::STRING_COLOR, lw, true);
+        for (const Vec2& c : q) canvas.draw_line(c, c + Vec2(0, -4), D::STAKE_COLOR, lw);
+        door_mark(canvas, q, b.facing());
+    } else if (def.has("ground_color")) {
+        const Color c = D::parse_color(def.get_string("ground_color"), D::zone_color("any"));
+        for (const Vec2i& cell : b.cells()) {
+            const auto poly = IsoGrid::cell_polygon(cell);
+            std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
+                                poly[3] - b.position()};
+            canvas.draw_polygon(d, c);
+            canvas.draw_polyline(d, darkened(c, 0.3f), lw, true);
+        }
+    } else if (pic) {
+        const Vec2 corner = D::picture_corner(b, *pic);
+        const bool flip = D::mirrored(b);
+        const float s = float(pic->scale);
+        if (b.being_built() && !b.is_complete() && pic->anim) {
+            const float fw = float(pic->anim->width()) / float(pic->frames);
+            const Rect2 src(fw * float(b.anim_frame() % pic->frames), 0, fw, float(pic->anim->height()));
+            canvas.draw_texture_rect_region(pic->anim, Rect2(corner, src.size * s), src, {1, 1, 1, 1}, flip);
+        } else {
+            canvas.draw_texture_rect_region(pic->texture, Rect2(corner, pic->texture->sizef() * s),
+                                            Rect2(Vec2(), pic->texture->sizef()), {1, 1, 1, 1}, flip);
+        }
+        if (b.ghost() != Building::Ghost::NONE) {
+            canvas.draw_polyline({q[0], q[1], q[2], q[3]}, Color(1, 1, 1, 1), lw, true);
+            entrance_arrow(b, canvas, lw);
+        } else if (b.is_complete()) {
+            draw_seats(b, canvas, *pic, corner, flip);
+        }
+    } else if (ph == Building::Stage::BUILDING) {
+        const int stages = Building::stage_count(b.building_id());
+        const float full = D::box_height(b);
+        draw_box(b, canvas, full * (stages > 0 ? 1.0f / float(stages) : 1.0f) * float(0.15 + 0.85 * b.build_progress()),
+                 lw);
+        const Vec2 up(0, -full);
+        for (const Vec2& c : q) canvas.draw_line(c, c + up, D::STAKE_COLOR, lw);
+        canvas.draw_polyline({q[3] + up, q[2] + up, q[1] + up}, D::STAKE_COLOR, lw);
+    } else if (!with_pictures || !b.fully_built() || b.ghost() != Building::Ghost::NONE) {
+        const int stages = Building::stage_count(b.building_id());
+        double part = 1.0;
+        if (stages > 0 && !b.fully_built() && b.ghost() == Building::Ghost::NONE)
+            part = std::clamp((b.stage_built() + (b.is_upgrading() ? b.upgrade_progress() : 0.0)) / stages, 0.1, 1.0);
+        draw_box(b, canvas, D::box_height(b) * float(part), lw);
+        if (b.ghost() != Building::Ghost::NONE) entrance_arrow(b, canvas, lw);
+    }
+}
+
+// The upgrade's scaffold: poles at the corners and two rails.
+void draw_scaffold(const Building& b, Canvas& canvas, float lw) {
+    const std::array<Vec2, 4>& q = b.base();
+    const Color pole = BuildingDrawing::STAKE_COLOR;
+    const float h = std::max(BuildingDrawing::box_height(b), 24.0f);
+    for (const Vec2& c : q) canvas.draw_line(c, c + Vec2(0, -h), pole, lw);
+    for (float f : {0.45f, 0.9f}) canvas.draw_polyline({q[3] + Vec2(0, -h * f), q[2] + Vec2(0, -h * f), q[1] + Vec2(0, -h * f)}, pole, lw);
+}
+
+// The construction bar above the top, when shown; the bottom of the label's room.
+float draw_progress_bar(const Building& b, Canvas& canvas, float top) {
+    using D = BuildingDrawing;
+    if (!D::progress_shown(b)) return top - 1.0f;
+    const Rect2 bar(-D::BAR_WIDTH * 0.5f, top - D::BAR_GAP - D::BAR_HEIGHT, D::BAR_WIDTH, D::BAR_HEIGHT);
+    canvas.draw_rect(bar.grow(1.0f), D::BAR_EDGE);
+    canvas.draw_rect(bar, D::BAR_BACK);
+    canvas.draw_rect(Rect2(bar.position, Vec2(std::round(D::BAR_WIDTH * float(b.progress())), D::BAR_HEIGHT)),
+                     D::BAR_FILL);
+    return bar.position.y - 1.0f - 1.0f;
+}
+
+// The upgrade chip: a round badge with an arrow, beside the top.
+void draw_upgrade_chip(Canvas& canvas, float top) {
+    const Vec2 c(10.0f, top + 8.0f);
+    canvas.draw_circle(c, 6.0f, Color(0.1f, 0.08f, 0.1f, 0.85f));
+    canvas.draw_polygon({c + Vec2(0, -4), c + Vec2(3.5f, 0), c + Vec2(1.2f, 0), c + Vec2(1.2f, 3.5f),
+                         c + Vec2(-1.2f, 3.5f), c + Vec2(-1.2f, 0), c + Vec2(-3.5f, 0)},
+                        BuildingDrawing::CHIP_ARROW);
 }
 
 }  // namespace
@@ -318,7 +423,7 @@ std::vector<std::pair<String, int>> BuildingDrawing::roof_entries(const Building
     std::vector<std::pair<String, int>> out;
     if (!b.seated().empty()) out.emplace_back("merit", int(b.seated().size()));
     for (const WeakRef<Node>& p : b.inside()) {
-        const auto* walker = dynamic_cast<const Agent*>(p.get());
+        const auto* walker = dynamic_cast<const Occupant*>(p.get());
         if (!walker || walker->inside_of() != &b || ActivityIcon::picture_of(walker->activity()).empty()) continue;
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == walker->activity(); });
         if (it == out.end())
@@ -352,95 +457,14 @@ void BuildingDrawing::set_up_dust(const Building& b, CPUParticles& dust, CPUPart
 void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     if (b.building_id().empty() || on_ground(b)) return;
     const float lw = float(HdArt::line_width());
-    const std::array<Vec2, 4>& q = b.base();
-    const Building::Stage ph = phase(b);
-    const Dictionary def = b.definition();
     const Record* pic = shown_picture(b);
-    const BuildingArt::Set* art = b.art();
-    const bool with_pictures = art && art->has_picture();
-
-    if (ph != Building::Stage::DONE) {
-        const TextureRef& dirt = BuildingArt::dirt_face();
-        for (const Vec2i& c : b.cells()) {
-            const auto poly = IsoGrid::cell_polygon(c);
-            std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
-                                poly[3] - b.position()};
-            if (!dirt)
-                canvas.draw_polygon(d, DIRT_COLOR);
-            else
-                canvas.draw_polygon(d, {Color(1, 1, 1, 1)}, {{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}, dirt);
-        }
-    }
-    if (ph == Building::Stage::PLANNING) {
-        canvas.draw_polyline({q[0], q[1], q[2], q[3]}, STRING_COLOR, lw, true);
-        for (const Vec2& c : q) canvas.draw_line(c, c + Vec2(0, -4), STAKE_COLOR, lw);
-        door_mark(canvas, q, b.facing());
-    } else if (def.has("ground_color")) {
-        const Color c = parse_color(def.get_string("ground_color"), zone_color("any"));
-        for (const Vec2i& cell : b.cells()) {
-            const auto poly = IsoGrid::cell_polygon(cell);
-            std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
-                                poly[3] - b.position()};
-            canvas.draw_polygon(d, c);
-            canvas.draw_polyline(d, darkened(c, 0.3f), lw, true);
-        }
-    } else if (pic) {
-        const Vec2 corner = picture_corner(b, *pic);
-        const bool flip = mirrored(b);
-        const float s = float(pic->scale);
-        if (b.being_built() && !b.is_complete() && pic->anim) {
-            const float fw = float(pic->anim->width()) / float(pic->frames);
-            const Rect2 src(fw * float(b.anim_frame() % pic->frames), 0, fw, float(pic->anim->height()));
-            canvas.draw_texture_rect_region(pic->anim, Rect2(corner, src.size * s), src, {1, 1, 1, 1}, flip);
-        } else {
-            canvas.draw_texture_rect_region(pic->texture, Rect2(corner, pic->texture->sizef() * s),
-                                            Rect2(Vec2(), pic->texture->sizef()), {1, 1, 1, 1}, flip);
-        }
-        if (b.ghost() != Building::Ghost::NONE) {
-            canvas.draw_polyline({q[0], q[1], q[2], q[3]}, Color(1, 1, 1, 1), lw, true);
-            entrance_arrow(b, canvas, lw);
-        } else if (b.is_complete()) {
-            draw_seats(b, canvas, *pic, corner, flip);
-        }
-    } else if (ph == Building::Stage::BUILDING) {
-        const int stages = Building::stage_count(b.building_id());
-        const float full = box_height(b);
-        draw_box(b, canvas, full * (stages > 0 ? 1.0f / float(stages) : 1.0f) * float(0.15 + 0.85 * b.build_progress()),
-                 lw);
-        const Vec2 up(0, -full);
-        for (const Vec2& c : q) canvas.draw_line(c, c + up, STAKE_COLOR, lw);
-        canvas.draw_polyline({q[3] + up, q[2] + up, q[1] + up}, STAKE_COLOR, lw);
-    } else if (!with_pictures || !b.fully_built() || b.ghost() != Building::Ghost::NONE) {
-        const int stages = Building::stage_count(b.building_id());
-        double part = 1.0;
-        if (stages > 0 && !b.fully_built() && b.ghost() == Building::Ghost::NONE)
-            part = std::clamp((b.stage_built() + (b.is_upgrading() ? b.upgrade_progress() : 0.0)) / stages, 0.1, 1.0);
-        draw_box(b, canvas, box_height(b) * float(part), lw);
-        if (b.ghost() != Building::Ghost::NONE) entrance_arrow(b, canvas, lw);
-    }
-
-    if (b.is_upgrading()) {
-        const float h = std::max(box_height(b), 24.0f);
-        for (const Vec2& c : q) canvas.draw_line(c, c + Vec2(0, -h), STAKE_COLOR, lw);
-        for (float f : {0.45f, 0.9f}) canvas.draw_polyline({q[3] + Vec2(0, -h * f), q[2] + Vec2(0, -h * f), q[1] + Vec2(0, -h * f)}, STAKE_COLOR, lw);
-    }
+    draw_plot(b, canvas);
+    draw_body(b, canvas, pic, lw);
+    if (b.is_upgrading()) draw_scaffold(b, canvas, lw);
 
     const float top = top_y(b);
-    float label_bottom = top - 1.0f;
-    if (progress_shown(b)) {
-        const Rect2 bar(-BAR_WIDTH * 0.5f, top - BAR_GAP - BAR_HEIGHT, BAR_WIDTH, BAR_HEIGHT);
-        canvas.draw_rect(bar.grow(1.0f), BAR_EDGE);
-        canvas.draw_rect(bar, BAR_BACK);
-        canvas.draw_rect(Rect2(bar.position, Vec2(std::round(BAR_WIDTH * float(b.progress())), BAR_HEIGHT)), BAR_FILL);
-        label_bottom = bar.position.y - 1.0f - 1.0f;
-    }
-    if (b.upgrade_hint() && b.ghost() == Building::Ghost::NONE) {
-        const Vec2 c(10.0f, top + 8.0f);
-        canvas.draw_circle(c, 6.0f, Color(0.1f, 0.08f, 0.1f, 0.85f));
-        canvas.draw_polygon({c + Vec2(0, -4), c + Vec2(3.5f, 0), c + Vec2(1.2f, 0), c + Vec2(1.2f, 3.5f),
-                             c + Vec2(-1.2f, 3.5f), c + Vec2(-1.2f, 0), c + Vec2(-3.5f, 0)},
-                            CHIP_ARROW);
-    }
+    const float label_bottom = draw_progress_bar(b, canvas, top);
+    if (b.upgrade_hint() && b.ghost() == Building::Ghost::NONE) draw_upgrade_chip(canvas, top);
     Color col;
     const String text = label_text(b, &col);
     const auto font = FontLibrary::body();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildings/build_command.hpp"
+#include "buildings/building_access.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
 #include "services/data_db.hpp"
@@ -16,11 +18,6 @@
 namespace jv {
 
 namespace {
-
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
 
 bool known_id(const String& id) {
     const DataDB* db = data();
@@ -67,6 +64,15 @@ void BuildingRegistry::enter_tree() {
         _links.push_back(b->build_priority_requested.connect(
             this, [this](int64_t id, int delta) { move_in_queue(id, delta); }));
         _links.push_back(b->walkability_changed.connect(this, [this]() { _defer_queue_report(); }));
+        // Access: every building after a road change, a building when it is placed or moved.
+        _links.push_back(b->roads_changed.connect(this, [this](const Array&, const Array&) {
+            if (const RoadMap* roads = _roads())
+                for (Building* x : buildings()) BuildingAccess::refresh(*roads, *x);
+        }));
+        for (EventBus::BuildingSignal* s : {&b->building_placed, &b->building_moved})
+            _links.push_back(s->connect(this, [this](Building* x) {
+                if (const RoadMap* roads = _roads(); roads && x) BuildingAccess::refresh(*roads, *x);
+            }));
         _links.push_back(b->game_setting_changed.connect(this, [this](const String&) {
             _read_hint_setting();
             refresh_upgrade_hints();
@@ -169,12 +175,12 @@ BuildingRegistry::Check BuildingRegistry::_ground(const String& id, Vec2i anchor
     for (const Vec2i& c : cells)
         if (!_in(c)) return Check::OUT_OF_BOUNDS;
     const RoadMap* roads = _roads();
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (const Vec2i& c : cells) {
         const Building* there = building_at(c);
         if ((there && there != self) || _reserved[_at(c)] || (roads && roads->has_road(c))) return Check::OCCUPIED;
         if (!skip_roadside && roads && roads->beside_public(c)) return Check::ROADSIDE;
-        if (terrain.blocks(c)) return Check::TERRAIN;
+        if (ground.blocks(c)) return Check::TERRAIN;
     }
     return Check::OK;
 }
@@ -203,7 +209,7 @@ BuildingRegistry::Check BuildingRegistry::check_move(const Building& building, V
 }
 
 double BuildingRegistry::clearing_cost(const String& id, Vec2i anchor, int facing) const {
-    return Terrain::clear_cost(Terrain::current().forest_count(_footprint(id, anchor, facing)));
+    return Terrain::clear_cost(terrain().forest_count(_footprint(id, anchor, facing)));
 }
 
 int BuildingRegistry::count_of(const String& id) const {
@@ -214,7 +220,7 @@ int BuildingRegistry::count_of(const String& id) const {
 String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int facing) {
     const DataDB* db = data();
     if (!db || !known_id(id) || !db->get_building(id).get_bool("blessed_facing")) return String();
-    const Dictionary ubosot = balance().get_dict("era2").get_dict("ubosot");
+    const Dictionary ubosot = balance_section("era2").get_dict("ubosot");
     const Vec2i d = Building::facing_dir(facing);
     if (d == ubosot.get_cell("east_dir", Vec2i(1, 0))) return "east";
     const int reach = int(std::clamp<int64_t>(ubosot.get_int("river_cells", 8), 0, 1024));
@@ -222,13 +228,13 @@ String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int fac
     auto inside = [&](Vec2i c) {
         return c.x >= anchor.x && c.y >= anchor.y && c.x < anchor.x + size.x && c.y < anchor.y + size.y;
     };
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (int dy = 0; dy < size.y; ++dy)
         for (int dx = 0; dx < size.x; ++dx) {
             const Vec2i c = anchor + Vec2i(dx, dy);
             if (inside(c + d)) continue;
             for (int i = 1; i <= reach; ++i)
-                if (terrain.blocks(c + d * i)) return "river";
+                if (ground.blocks(c + d * i)) return "river";
         }
     return String();
 }
@@ -237,52 +243,12 @@ String BuildingRegistry::facing_blessing(const String& id, Vec2i anchor, int fac
 // Placing, moving, removing
 
 Building* BuildingRegistry::place(const String& id, Vec2i anchor, int facing, bool free, bool instant, int variant) {
-    const Check result = _check(id, anchor, facing, free);
-    if (result == Check::UNKNOWN) {
-        log_error("BuildingRegistry: cannot place the unknown building id '%s'", id.c_str());
-        return nullptr;
-    }
-    if (result != Check::OK) return nullptr;
-
-    auto made = std::make_unique<Building>();
-    made->variant = variant;
-    made->setup(id, anchor, facing);
-    const double clearing = clearing_cost(id, anchor, facing);
-    if (!free && !Funds::spend(made->cost() + clearing)) return nullptr;
-    Terrain::current().clear(made->cells());
-
-    const Dictionary def = data()->get_building(id);
-    if (def.get_bool("instant")) instant = true;
-    made->total_days = instant ? 0.0 : build_days(id);
-    const int stages = Building::stage_count(id);
-    if (stages > 0) {
-        made->stages_paid = instant ? stages : 1;
-        made->set_stage_built(instant ? stages : 0);
-    }
-    made->set_work_left(made->total_days * Building::work_hours_per_day());
-
-    made->set_name("Building_" + std::to_string(made->object_id()));
-    Building* b = add_child(std::move(made));
-    _enter_cells(b);
-    ++_counts[id];
-    if (!b->is_complete()) _enqueue(b);
-    if (EventBus* bus_ = bus()) bus_->building_placed.emit(b);
-    if (!_completion_check(b)) emit_queue();
-    return b;
+    PlaceCommand command(*this, id, anchor, facing, free, instant, variant);
+    return command.apply() ? command.building() : nullptr;
 }
 
 bool BuildingRegistry::move(Building* building, Vec2i anchor, int facing) {
-    if (!building || building->parent() != this) return false;
-    if (check_move(*building, anchor, facing) != Check::OK) return false;
-    EventBus* b = bus();
-    if (b) b->building_moving.emit(building);
-    _leave_cells(building);
-    building->setup(building->building_id(), anchor, facing);
-    Terrain::current().clear(building->cells());
-    _enter_cells(building);
-    if (b) b->building_moved.emit(building);
-    emit_queue();
-    return true;
+    return MoveCommand(*this, building, anchor, facing).apply();
 }
 
 bool BuildingRegistry::can_demolish(const Building& building) {
@@ -293,7 +259,7 @@ void BuildingRegistry::demolish(Building* building) {
     if (!building || building->parent() != this || !can_demolish(*building)) return;
     double paid = Building::stage_count(building->building_id()) > 0 ? paid_stages(*building) : building->cost();
     for (int level = 2; level <= building->level(); ++level) paid += upgrade_cost_at(building->building_id(), level);
-    const double refund = paid * balance().get_float("demolish_refund_pct", 0.0);
+    const double refund = paid * game_balance().get_float("demolish_refund_pct", 0.0);
     if (refund > 0.0) Funds::add(refund);
     remove(building);
 }

@@ -12,6 +12,13 @@
 // report after every change. Every change is announced on the event bus.
 //
 // Refusals leave no trace: `place` returns null, `move` false, and nothing is paid or announced.
+//
+// Listens: build_priority_requested, walkability_changed, game_setting_changed,
+// build_tray_changed, build_tool_changed, era_changed, building_completed, building_upgraded (the
+// upgrade hints), roads_changed, building_placed, building_moved (every building's access);
+// announces: building_placed, building_moving, building_moved, building_removed,
+// building_progressed, building_completed, building_stage_started, building_stage_done,
+// building_fully_built, building_upgrade_started, building_upgraded, build_queue_changed.
 
 #include <cstdint>
 #include <unordered_map>
@@ -60,7 +67,8 @@ public:
     int count_of(const String& id) const;
     // The new building, or null when refused or not paid. A free placement pays nothing and is
     // not held back by a pause, missing funds or the public road beside it; every other condition
-    // of the check still applies to all of its cells.
+    // of the check still applies to all of its cells. Placing and moving run PlaceCommand and
+    // MoveCommand (buildings/build_command.hpp).
     Building* place(const String& id, Vec2i anchor, int facing = 0, bool free = false, bool instant = false,
                     int variant = -1);
     bool move(Building* building, Vec2i anchor, int facing);
@@ -127,6 +135,9 @@ public:
     void process(double delta) override;
 
 private:
+    friend class PlaceCommand;
+    friend class MoveCommand;
+
     Check _check(const String& id, Vec2i anchor, int facing, bool free) const;
     Check _ground(const String& id, Vec2i anchor, int facing, const Building* self, bool skip_roadside) const;
     std::vector<Vec2i> _footprint(const String& id, Vec2i anchor, int facing) const;

@@ -19,17 +19,6 @@ namespace jv {
 
 namespace {
 
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
-
-Dictionary definition(const String& id) {
-    const DataDB* db = data();
-    const Variant* v = db ? db->buildings.find(id) : nullptr;
-    return v && v->is_dict() ? v->as_dict() : Dictionary();
-}
-
 String upper(String s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -40,7 +29,7 @@ String name_of(const Building& b) {
     return db ? db->building_name(b.building_id()) : b.building_id();
 }
 
-Dictionary upgrades() { return balance().get_dict("upgrades"); }
+Dictionary upgrades() { return balance_section("upgrades"); }
 
 String level_key(int level) { return std::to_string(level); }
 
@@ -136,13 +125,13 @@ void BuildingRegistry::move_in_queue(int64_t instance_id, int delta) {
 }
 
 double BuildingRegistry::build_days(const String& id) {
-    const Dictionary def = definition(id);
+    const Dictionary def = building_definition_or_empty(id);
     const Array stages = def.get_array("stages");
     double days;
     if (!stages.empty())
         days = stages[0].as_dict().get_float("build_days", 0.0);
     else
-        days = def.get_float("build_days", balance().get_float("construction_days", 0.0));
+        days = def.get_float("build_days", game_balance().get_float("construction_days", 0.0));
     return std::isfinite(days) && days > 0.0 ? days : 0.0;
 }
 
@@ -234,13 +223,13 @@ String BuildingRegistry::stage_check(const Building& b) const {
 }
 
 double BuildingRegistry::next_stage_cost(const Building& b) {
-    const Array stages = definition(b.building_id()).get_array("stages");
+    const Array stages = building_definition_or_empty(b.building_id()).get_array("stages");
     if (b.stages_paid < 0 || size_t(b.stages_paid) >= stages.size()) return 0.0;
     return stages[size_t(b.stages_paid)].as_dict().get_float("cost", 0.0);
 }
 
 double BuildingRegistry::paid_stages(const Building& b) {
-    const Array stages = definition(b.building_id()).get_array("stages");
+    const Array stages = building_definition_or_empty(b.building_id()).get_array("stages");
     const size_t paid = size_t(std::clamp<int64_t>(b.stages_paid, 0, int64_t(stages.size())));
     double sum = 0.0;
     for (size_t i = 0; i < paid; ++i) sum += stages[i].as_dict().get_float("cost", 0.0);
@@ -250,7 +239,7 @@ double BuildingRegistry::paid_stages(const Building& b) {
 bool BuildingRegistry::build_next_stage(Building* b) {
     if (!b || b->parent() != this || !stage_check(*b).empty()) return false;
     const Dictionary record =
-        definition(b->building_id()).get_array("stages")[size_t(b->stages_paid)].as_dict();
+        building_definition_or_empty(b->building_id()).get_array("stages")[size_t(b->stages_paid)].as_dict();
     if (!Funds::spend(record.get_float("cost", 0.0))) return false;
     ++b->stages_paid;
     b->upgrade_total = _project_hours(record.get_float("build_days", 0.0));
@@ -266,7 +255,7 @@ bool BuildingRegistry::build_next_stage(Building* b) {
 
 double BuildingRegistry::upgrade_cost_at(const String& id, int level) {
     const double pct = upgrades().get_dict("cost_pct").get_float(level_key(level), 0.0);
-    return std::round(definition(id).get_float("cost", 0.0) * pct);
+    return std::round(building_definition_or_empty(id).get_float("cost", 0.0) * pct);
 }
 
 String BuildingRegistry::upgrade_check(const Building& b) const {
@@ -274,7 +263,7 @@ String BuildingRegistry::upgrade_check(const Building& b) const {
     const String& id = b.building_id();
     if (!b.fully_built() || !b.out_of_use().empty()) return "not_done";
     if (b.is_upgrading()) return "upgrading";
-    if (next > definition(id).get_int("upgrade_levels", 1)) return "max_level";
+    if (next > building_definition_or_empty(id).get_int("upgrade_levels", 1)) return "max_level";
     const Dictionary up = upgrades();
     if (next > up.get_dict("max_level_by_era").get_int(std::to_string(era()), 1)) return "era";
     if (!up.get_dict("level_" + level_key(next)).has(id)) return "no_upgrade";

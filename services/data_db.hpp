@@ -4,6 +4,8 @@
 // balance and the villages, loads the translation table and sets the language. Every other part
 // reads game data only through it: the parsed files are public fields (read them, never write
 // them), and the lookups below answer the common questions.
+//
+// Listens: nothing; announces: data_reloaded.
 
 #include <functional>
 #include <string>
@@ -42,6 +44,9 @@ public:
     String map_id = DEFAULT_MAP_ID;
     bool map_chosen = false;
     int map_generation = 0;
+    // Raised by one by every successful `reload` (the game goes on after one; a map selection is
+    // a new game).
+    int reload_count = 0;
 
     // ---- lookups ----
     Dictionary get_building(const String& id) const;

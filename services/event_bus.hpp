@@ -10,6 +10,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/variant.hpp"
+#include "services/building_event.hpp"
 
 namespace jv {
 
@@ -19,6 +20,10 @@ class Villager;
 
 class EventBus : public Node {
 public:
+    // The building announcements carry a BuildingEvent: listeners above buildings/ may take a
+    // `Building*`, the services and the map read its `info` and `map` interfaces.
+    using BuildingSignal = Signal<BuildingEvent>;
+
     static constexpr const char* BOOK_FESTIVAL = "festival";
     static constexpr const char* BOOK_EVENT = "event";
     static constexpr const char* BOOK_REQUEST = "request";
@@ -80,19 +85,19 @@ public:
     Signal<int> villages_era_changed;                                // era
 
     // ---- buildings, roads and the map ----
-    Signal<Building*> building_placed;
-    Signal<Building*> building_removed;
-    Signal<Building*> building_moving;
-    Signal<Building*> building_moved;
-    Signal<Building*> building_completed;
-    Signal<Building*> building_upgrade_started;
-    Signal<Building*> building_upgraded;
-    Signal<Building*, int> building_stage_started;   // building, stage
-    Signal<Building*, int> building_stage_done;      // building, stage
-    Signal<Building*> building_fully_built;
-    Signal<Building*> building_progressed;
-    Signal<Building*> building_visited;
-    Signal<Building*> building_dirty_changed;
+    BuildingSignal building_placed;
+    BuildingSignal building_removed;
+    BuildingSignal building_moving;
+    BuildingSignal building_moved;
+    BuildingSignal building_completed;
+    BuildingSignal building_upgrade_started;
+    BuildingSignal building_upgraded;
+    Signal<BuildingEvent, int> building_stage_started;   // building, stage
+    Signal<BuildingEvent, int> building_stage_done;      // building, stage
+    BuildingSignal building_fully_built;
+    BuildingSignal building_progressed;
+    BuildingSignal building_visited;
+    BuildingSignal building_dirty_changed;
     Signal<const Array&> build_queue_changed;         // projects
     Signal<int64_t, int> build_priority_requested;    // instance_id, delta
     Signal<const Array&, const Array&> roads_changed; // added, removed

@@ -40,7 +40,7 @@ GameClock::~GameClock() {
 // Settings
 
 void GameClock::_read_settings() {
-    Dictionary t = data() ? data()->balance.get_dict(TIME) : Dictionary();
+    Dictionary t = balance_section(TIME);
     _hours_per_day = SettingsCheck::whole_at_least(t, WHO, TIME, "hours_per_day", 1, 24);
     _days_per_month = SettingsCheck::whole_at_least(t, WHO, TIME, "days_per_month", 1, 30);
     _months_per_year = SettingsCheck::whole_at_least(t, WHO, TIME, "months_per_year", 1, 3);

@@ -6,6 +6,9 @@
 // hour weights, with seconds reserved for festival scenes and the holy-day rites.
 //
 // Speed 0 stops game time only; the tree's global pause stops the clock's frame code as well.
+//
+// Listens: data_reloaded; announces: year_passed, month_passed, wan_phra_changed,
+// festival_day_began, day_passed, hour_passed, speed_changed.
 
 #include <algorithm>
 #include <vector>

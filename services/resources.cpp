@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "buildings/building.hpp"
 #include "engine/text/translation_server.hpp"
+#include "services/building_info.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/event_modifiers.hpp"
@@ -37,10 +37,12 @@ Resources::Resources() : Node("Resources") {
     _read_settings();
     _start_values();
     if (EventBus* b = bus()) {
-        b->building_completed.connect(this, [this](Building* building) {
-            if (building) add_finished_building(building, building->building_id());
+        b->building_completed.connect(this, [this](const BuildingEvent& e) {
+            if (e.info) add_finished_building(&e.info->as_object(), e.info->building_id());
         });
-        b->building_removed.connect(this, [this](Building* building) { remove_finished_building(building); });
+        b->building_removed.connect(this, [this](const BuildingEvent& e) {
+            remove_finished_building(e.info ? &e.info->as_object() : nullptr);
+        });
         b->hour_passed.connect(this, [this](int) { _on_hour_passed(); });
         b->day_passed.connect(this, [this](int) { _on_day_passed(); });
         b->data_reloaded.connect(this, [this] { _read_settings(); });
@@ -55,7 +57,7 @@ Resources::~Resources() {
 // Settings and start values
 
 void Resources::_read_settings() {
-    Dictionary balance = data() ? data()->balance : Dictionary();
+    Dictionary balance = game_balance();
     Dictionary expenses = balance.get_dict("expenses"), debt = balance.get_dict("debt");
     _upkeep_pct = SettingsCheck::real(expenses, WHO, "expenses", "default_upkeep_pct_per_day", 0.0);
     _flow_days = SettingsCheck::whole_at_least(expenses, WHO, "expenses", "flow_days", 1, 7);
@@ -69,7 +71,7 @@ void Resources::_read_settings() {
 }
 
 void Resources::_start_values() {
-    Dictionary start = data() ? data()->balance.get_dict("start") : Dictionary();
+    Dictionary start = balance_section("start");
     merit_funds = SettingsCheck::real(start, WHO, "start", "merit_funds", 0.0);
     faith = std::max(0.0, SettingsCheck::real(start, WHO, "start", "faith", 0.0));
     _faith_at_day_start = faith;
@@ -77,7 +79,7 @@ void Resources::_start_values() {
 
 int Resources::_hours_per_day() const {
     if (GameClock* clock = game_clock()) return clock->hours_per_day();
-    Dictionary time = data() ? data()->balance.get_dict("time") : Dictionary();
+    Dictionary time = balance_section("time");
     return SettingsCheck::whole_at_least(time, WHO, "time", "hours_per_day", 1, 24);
 }
 

@@ -6,6 +6,10 @@
 // faith provider this service only mirrors their total and passes changes on.
 //
 // Every change of a resource is announced as `resource_changed(id, value)` on the event bus.
+//
+// Listens: building_completed, building_removed (the finished buildings' upkeep, through their
+// `BuildingInfo`), hour_passed, day_passed, data_reloaded; announces: resource_changed,
+// funds_flow_changed, faith_flow_changed, debt_rumour_started.
 
 #include <functional>
 #include <vector>

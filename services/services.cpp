@@ -30,6 +30,17 @@ void set_game_clock(GameClock* clock) { g_clock = clock; }
 void set_resources(Resources* r) { g_resources = r; }
 void set_sound(Sound* s) { g_sound = s; }
 
+Dictionary game_balance() { return g_data ? g_data->balance : Dictionary(); }
+
+Dictionary balance_section(const String& key) { return g_data ? g_data->balance.get_dict(key) : Dictionary(); }
+
+Dictionary building_definition(const String& id) { return g_data ? g_data->get_building(id) : Dictionary(); }
+
+Dictionary building_definition_or_empty(const String& id) {
+    const Variant* v = g_data ? g_data->buildings.find(id) : nullptr;
+    return v && v->is_dict() ? v->as_dict() : Dictionary();
+}
+
 void create_services(Node* root) {
     DataDB* db = root->add_child(std::make_unique<DataDB>());
     set_data(db);

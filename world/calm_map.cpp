@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "buildings/building.hpp"
 #include "engine/core/log.hpp"
+#include "services/building_event.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/event_modifiers.hpp"
@@ -22,7 +22,7 @@ bool among(const String& id, const std::array<const char*, N>& ids) {
     return std::any_of(ids.begin(), ids.end(), [&](const char* s) { return id == s; });
 }
 
-Rect2i footprint_of(const Building& b) { return {b.anchor(), b.size()}; }
+Rect2i footprint_of(const MapBuilding& b) { return {b.anchor(), b.size()}; }
 
 double hold(double v, double lo, double hi) { return std::max(std::min(v, hi), lo); }
 
@@ -49,15 +49,13 @@ bool CalmMap::_noise_def(const Dictionary& def, Noise& out) {
 }
 
 Array CalmMap::noise_of(const String& id) {
-    const DataDB* db = data();
     Noise n;
-    if (!db || !_noise_def(db->get_building(id), n)) return {};
+    if (!data() || !_noise_def(building_definition(id), n)) return {};
     return Array{n.amount, n.ring};
 }
 
 bool CalmMap::is_quiet(const String& id) {
-    const DataDB* db = data();
-    return db && db->get_building(id).get_bool("calm_quiet");
+    return data() && building_definition(id).get_bool("calm_quiet");
 }
 
 bool CalmMap::_is_kuti(const String& id) { return among(id, KUTI_IDS); }
@@ -73,8 +71,7 @@ bool CalmMap::_overlap(Rect2i a, Rect2i b) {
 
 void CalmMap::_read_settings() {
     Settings s;
-    const DataDB* db = data();
-    const Dictionary calm = db ? db->balance.get_dict("calm") : Dictionary();
+    const Dictionary calm = balance_section("calm");
     auto number = [&](const char* key, double def) {
         if (calm.get(key).is_number()) return calm.get_float(key);
         log_error("CalmMap: balance \"calm\" lacks the number \"%s\"; using %g", key, def);
@@ -110,12 +107,12 @@ void CalmMap::enter_tree() {
     _dirty = true;
     _seen_modifiers = {EventModifiers::amount(SALA_NOISE), EventModifiers::amount(WELL_QUIET_OFF)};
     if (EventBus* b = bus()) {
-        for (Signal<Building*>* s : {&b->building_placed, &b->building_completed, &b->building_progressed,
-                                     &b->building_moved})
-            _links.push_back(s->connect(this, [this](Building* bd) { _stamp(bd); }));
-        _links.push_back(b->building_moving.connect(this, [this](Building* bd) { _forget(bd, false); }));
-        _links.push_back(b->building_removed.connect(this, [this](Building* bd) { _forget(bd, true); }));
-        _links.push_back(b->building_upgraded.connect(this, [this, b](Building*) { b->calm_changed.emit(); }));
+        for (EventBus::BuildingSignal* s : {&b->building_placed, &b->building_completed, &b->building_progressed,
+                                            &b->building_moved})
+            _links.push_back(s->connect(this, [this](const BuildingEvent& e) { _stamp(e); }));
+        _links.push_back(b->building_moving.connect(this, [this](const BuildingEvent& e) { _forget(e.building, false); }));
+        _links.push_back(b->building_removed.connect(this, [this](const BuildingEvent& e) { _forget(e.building, true); }));
+        _links.push_back(b->building_upgraded.connect(this, [this, b](const BuildingEvent&) { b->calm_changed.emit(); }));
         _links.push_back(b->data_reloaded.connect(this, [this] { _rebuild(); }));
         _links.push_back(b->hour_passed.connect(this, [this](int) { _check_modifiers(); }));
         _links.push_back(b->forest_cleared.connect(this, [this](const Array& cells) { _on_forest_cleared(cells); }));
@@ -155,14 +152,15 @@ CalmMap::Entry* CalmMap::_find(const Building* b) {
     return nullptr;
 }
 
-void CalmMap::_stamp(Building* b) {
-    if (!b) return;
-    _forget(b, false);
-    Entry* e = _find(b);
+void CalmMap::_stamp(const BuildingEvent& event) {
+    MapBuilding* b = event.map;
+    if (!event.building || !b) return;
+    _forget(event.building, false);
+    Entry* e = _find(event.building);
     if (!e) {
         _known.push_back({});
         e = &_known.back();
-        e->key = b;
+        e->key = event.building;
     }
     // A record left by a building freed unannounced may share the address: it now holds this one.
     e->building.reset(b);
@@ -203,7 +201,12 @@ String CalmMap::compare_with_rebuild() const {
     fresh._reset_layers();
     fresh._stamp_nature();
     for (const Entry& e : _known)
-        if (e.building.get()) fresh._stamp(e.building.get());
+        if (MapBuilding* b = e.building.get()) {
+            BuildingEvent again;
+            again.building = e.key;
+            again.map = b;
+            fresh._stamp(again);
+        }
     if (fresh._size != _size) return "the calm map's size differs from the map's";
     for (size_t i = 0; i < _quiet.size(); ++i) {
         const bool same = fresh._quiet[i] == _quiet[i] && fresh._wells[i] == _wells[i] &&
@@ -227,11 +230,11 @@ void CalmMap::_add_nature_square(Vec2i cell, int sign) {
 
 void CalmMap::_stamp_nature() {
     if (_settings.nature.empty()) return;
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     for (int y = 0; y < _size.y; ++y) {
         for (int x = 0; x < _size.x; ++x) {
             const Vec2i c{x, y};
-            const uint8_t kind = terrain.kind_at(c);
+            const uint8_t kind = ground.kind_at(c);
             if (kind == Terrain::NONE) continue;
             if (std::find(_settings.nature.begin(), _settings.nature.end(), kind) == _settings.nature.end()) continue;
             _nature_cell[_at(c)] = 1;
@@ -255,12 +258,17 @@ void CalmMap::_rebuild() {
     _reset_layers();
     // Take every record's stamps off the books (the layers start from nothing), then stamp anew
     // every building that still exists and forget those that do not.
-    std::vector<Building*> alive;
+    std::vector<BuildingEvent> alive;
     alive.reserve(_known.size());
     for (Entry& e : _known)
-        if (Building* b = e.building.get()) alive.push_back(b);
+        if (MapBuilding* b = e.building.get()) {
+            BuildingEvent again;
+            again.building = e.key;
+            again.map = b;
+            alive.push_back(again);
+        }
     _known.clear();
-    for (Building* b : alive) _stamp(b);
+    for (const BuildingEvent& e : alive) _stamp(e);
     _stamp_nature();
     _dirty = true;
 }
@@ -304,7 +312,7 @@ void CalmMap::breakdown(Rect2i rect, const Building* leave_out, Breakdown& out) 
     const Rect2i reach = _grow(rect, s.quiet_range);
     double penalty = 0.0;
     for (const Entry& e : _known) {
-        Building* b = e.building.get();
+        Building* b = e.building.valid() ? e.key : nullptr;
         if (!b || b == leave_out) continue;
         if (e.quiet && !(e.well && wells_off) && _overlap(e.footprint, reach)) out.quiet.push_back(b);
         if (e.noisy && _overlap(_grow(e.footprint, e.noise.ring), rect)) {
@@ -327,7 +335,7 @@ CalmMap::Breakdown CalmMap::breakdown(Rect2i rect, const Building* leave_out) co
     return out;
 }
 
-double CalmMap::kuti_calm(const Building& building) const {
+double CalmMap::kuti_calm(const MapBuilding& building) const {
     breakdown(footprint_of(building), nullptr, _scratch);
     return std::min(_scratch.calm + building.upgrade_effect("calm"), KUTI_CALM_CAP);
 }
@@ -335,8 +343,7 @@ double CalmMap::kuti_calm(const Building& building) const {
 std::vector<Building*> CalmMap::kutis() const {
     std::vector<Building*> out;
     for (const Entry& e : _known)
-        if (e.kuti)
-            if (Building* b = e.building.get()) out.push_back(b);
+        if (e.kuti && e.building.valid()) out.push_back(e.key);
     return out;
 }
 
@@ -352,7 +359,7 @@ void CalmMap::_recompute_average() {
     int n = 0;
     for (const Entry& e : _known) {
         if (!e.kuti) continue;
-        if (const Building* b = e.building.get()) {
+        if (const MapBuilding* b = e.building.get()) {
             sum += kuti_calm(*b);
             ++n;
         }

@@ -8,7 +8,11 @@
 // building or a nature cell changes, so reading a cell or the whole map never walks the buildings.
 // Event modifiers (louder halls, wells without their quiet) are applied when calm is read, never
 // stamped. Changes are announced at most once a frame: `calm_changed`, then
-// `calm_average_changed(average)`.
+// `calm_average_changed(average)`. It learns of buildings as `MapBuilding`s.
+//
+// Listens: building_placed, building_completed, building_progressed, building_moved,
+// building_moving, building_removed, building_upgraded, data_reloaded, hour_passed (event
+// modifiers), forest_cleared; announces: calm_changed, calm_average_changed.
 
 #include <array>
 #include <cstdint>
@@ -20,10 +24,12 @@
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/variant.hpp"
+#include "world/map_building.hpp"
 
 namespace jv {
 
 class Building;
+struct BuildingEvent;
 
 class CalmMap : public Node {
 public:
@@ -80,7 +86,7 @@ public:
     Breakdown breakdown(Rect2i rect, const Building* leave_out = nullptr) const;
     void breakdown(Rect2i rect, const Building* leave_out, Breakdown& out) const;
     // The breakdown's calm of the kuti's footprint plus its upgrade effect "calm", at most 100.
-    double kuti_calm(const Building& building) const;
+    double kuti_calm(const MapBuilding& building) const;
     // The registered kutis that still exist.
     std::vector<Building*> kutis() const;
     // The footprint of every noisy building that still exists, grown by its ring.
@@ -111,8 +117,8 @@ private:
         bool special = false;  // a well's quiet or a hall's noise
     };
     struct Entry {
-        WeakRef<Building> building;
-        const Building* key = nullptr;
+        MapBuildingRef building;
+        Building* key = nullptr;  // the building as announced (only compared and handed back here)
         Rect2i footprint;
         std::array<Stamp, 2> stamps{};
         int stamp_count = 0;
@@ -137,7 +143,7 @@ private:
     void _apply(const Stamp& s, int sign);
 
     Entry* _find(const Building* b);
-    void _stamp(Building* b);
+    void _stamp(const BuildingEvent& e);
     void _forget(const Building* b, bool for_good);
     void _rebuild();
     void _on_forest_cleared(const Array& cells);

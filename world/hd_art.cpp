@@ -9,6 +9,7 @@
 #include "engine/render/texture_cache.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
+#include "world/art_caches.hpp"
 
 namespace jv {
 
@@ -90,6 +91,8 @@ TextureRef HdArt::hd_or_doubled(const String& path) {
     doubled->set_source(path + " (doubled)");
     return doubled;
 }
+
+[[maybe_unused]] const bool hdart_reset_added = ArtCaches::add(&HdArt::clear_cache);
 
 void HdArt::clear_cache() { pictures().clear(); }
 

@@ -2,21 +2,18 @@
 
 #include <limits>
 
-#include "buildings/building.hpp"
 #include "engine/core/rng.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
 #include "world/iso_grid.hpp"
+#include "world/map_building.hpp"
 
 namespace jv {
 
 namespace {
 
-bool entrance_front_only() {
-    const DataDB* db = data();
-    return db && db->balance.get_dict("roads").get_bool("entrance_front_only");
-}
+bool entrance_front_only() { return balance_section("roads").get_bool("entrance_front_only"); }
 
 double distance(Vec2i a, Vec2i b) { return Vec2(a).distance_to(Vec2(b)); }
 
@@ -75,9 +72,9 @@ std::vector<Vec2i> Pathfinding::find_path(Vec2i from, Vec2i to) {
     return std::vector<Vec2i>(first, _path.end());
 }
 
-Vec2i Pathfinding::entrance_for(const Building& building, Vec2i near) const {
+Vec2i Pathfinding::entrance_for(const MapBuilding& building, Vec2i near) const {
     const bool front_only = entrance_front_only();
-    const Vec2i front = Building::facing_dir(building.facing());
+    const Vec2i front = building.front_step();
     Vec2i best = NO_CELL;
     double best_d = std::numeric_limits<double>::infinity();
     for (const Vec2i& c : building.cells())
@@ -94,7 +91,7 @@ Vec2i Pathfinding::entrance_for(const Building& building, Vec2i near) const {
     return best;
 }
 
-Vec2i Pathfinding::work_cell_for(const Building& building, Vec2i near) const {
+Vec2i Pathfinding::work_cell_for(const MapBuilding& building, Vec2i near) const {
     const Vec2i door = entrance_for(building, near);
     if (door != NO_CELL || building.needs_access()) return door;
     const Vec2i size = _grid.get_size();

@@ -4,6 +4,9 @@
 // to date cell by cell from the road map's `roads_changed`, and answers paths, doors, work spots and
 // entry cells at the map's edge. Events can close cells for a while; the node remembers what lay
 // under them and opens them again as they now should be.
+//
+// Listens: roads_changed; announces: walkability_changed (after every road change, block and
+// unblock).
 
 #include <unordered_map>
 #include <vector>
@@ -15,7 +18,7 @@
 
 namespace jv {
 
-class Building;
+class MapBuilding;
 class Rng;
 
 class Pathfinding : public Node {
@@ -35,8 +38,8 @@ public:
     // Searches made since the node was made (benchmarks).
     uint64_t searches() const { return _searches; }
     // The door nearest to `near`, or NO_CELL.
-    Vec2i entrance_for(const Building& building, Vec2i near) const;
-    Vec2i work_cell_for(const Building& building, Vec2i near) const;
+    Vec2i entrance_for(const MapBuilding& building, Vec2i near) const;
+    Vec2i work_cell_for(const MapBuilding& building, Vec2i near) const;
     Vec2i random_edge_cell(Rng& rng) const;
     void block(const std::vector<Vec2i>& cells);
     void unblock(const std::vector<Vec2i>& cells);

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "buildings/building.hpp"
 #include "engine/core/log.hpp"
+#include "services/building_event.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
 #include "world/founding.hpp"
 #include "world/funds.hpp"
 #include "world/iso_grid.hpp"
+#include "world/road_command.hpp"
 #include "world/temple_area.hpp"
 #include "world/terrain.hpp"
 
@@ -18,13 +19,8 @@ namespace jv {
 
 namespace {
 
-Dictionary balance() {
-    const DataDB* db = data();
-    return db ? db->balance : Dictionary();
-}
-
-double refund_fraction() { return balance().get_float("demolish_refund_pct", 0.0); }
-double gate_cost() { return balance().get_dict("gates").get_float("cost", 0.0); }
+double refund_fraction() { return game_balance().get_float("demolish_refund_pct", 0.0); }
+double gate_cost() { return balance_section("gates").get_float("cost", 0.0); }
 
 bool is_unit_step(Vec2i d) { return (d.x == 0) != (d.y == 0) && std::abs(d.x) + std::abs(d.y) == 1; }
 
@@ -60,9 +56,10 @@ RoadMap::~RoadMap() = default;
 void RoadMap::enter_tree() {
     _size = IsoGrid::map_size();
     _flags.assign(size_t(std::max(_size.x, 0)) * size_t(std::max(_size.y, 0)), 0);
-    TempleArea::clear();
+    _area.clear();
+    set_temple_area(&_area);
 
-    const Dictionary temple = balance().get_dict("temple");
+    const Dictionary temple = balance_section("temple");
     if (temple.has("gate")) {
         const Vec2i g = temple.get_cell("gate", NO_CELL);
         if (_in(g)) {
@@ -82,16 +79,17 @@ void RoadMap::enter_tree() {
 
     _prepare_drawing();
     if (EventBus* b = bus()) {
-        _links.push_back(b->building_placed.connect(this, [this](Building* x) { _on_building_placed(x); }));
-        _links.push_back(b->building_moved.connect(this, [this](Building* x) { _on_building_placed(x); }));
-        _links.push_back(b->building_removed.connect(this, [this](Building* x) { _on_building_removed(x); }));
-        _links.push_back(b->building_moving.connect(this, [this](Building* x) { _on_building_removed(x); }));
-        _links.push_back(b->building_completed.connect(this, [this](Building* x) { _on_building_completed(x); }));
+        _links.push_back(b->building_placed.connect(this, [this](const BuildingEvent& e) { _on_building_placed(e.map); }));
+        _links.push_back(b->building_moved.connect(this, [this](const BuildingEvent& e) { _on_building_placed(e.map); }));
+        _links.push_back(b->building_removed.connect(this, [this](const BuildingEvent& e) { _on_building_removed(e.map); }));
+        _links.push_back(b->building_moving.connect(this, [this](const BuildingEvent& e) { _on_building_removed(e.map); }));
+        _links.push_back(
+            b->building_completed.connect(this, [this](const BuildingEvent& e) { _on_building_completed(e.map); }));
     }
 
     _collect_start_roads();
 
-    const Dictionary start = balance().get_dict("start");
+    const Dictionary start = balance_section("start");
     if (gate == NO_CELL && !temple.has("gate") && !start.get_bool("found"))
         log_error("RoadMap: the map has no temple.gate and start.found is not set; the temple can never be "
                   "founded");
@@ -105,10 +103,11 @@ void RoadMap::enter_tree() {
 void RoadMap::exit_tree() {
     for (Connection& c : _links) c.disconnect();
     _links.clear();
+    if (&temple_area() == &_area) set_temple_area(nullptr);
 }
 
 void RoadMap::_collect_start_roads() {
-    const Dictionary temple = balance().get_dict("temple");
+    const Dictionary temple = balance_section("temple");
     std::vector<Vec2i> start_roads, inner;
     Vec2i a, b;
     if (read_line(temple.get("main_road"), a, b)) {
@@ -205,28 +204,16 @@ std::vector<Vec2i> RoadMap::new_cells(const std::vector<Vec2i>& cells) const {
     return out;
 }
 
-double RoadMap::cost_per_tile() const { return balance().get_dict("roads").get_float("cost_per_tile", 0.0); }
+double RoadMap::cost_per_tile() const { return balance_section("roads").get_float("cost_per_tile", 0.0); }
 
 double RoadMap::cost(const std::vector<Vec2i>& cells) const {
     const std::vector<Vec2i> fresh = new_cells(cells);
-    return double(fresh.size()) * cost_per_tile() + Terrain::clear_cost(Terrain::current().forest_count(fresh));
+    return double(fresh.size()) * cost_per_tile() + Terrain::clear_cost(terrain().forest_count(fresh));
 }
 
 double RoadMap::removal_refund(Vec2i cell) const {
     if (!has_road(cell) || is_fixed(cell) || is_given(cell) || is_side_gate(cell)) return 0.0;
     return cost_per_tile() * refund_fraction();
-}
-
-std::vector<Vec2i> RoadMap::access_cells(const Building& building) const {
-    const bool front_only = balance().get_dict("roads").get_bool("entrance_front_only");
-    const Vec2i front = Building::facing_dir(building.facing());
-    std::vector<Vec2i> out;
-    for (const Vec2i& c : building.cells())
-        for (const Vec2i& s : SIDE_STEPS) {
-            if (front_only && s != front) continue;
-            if (is_temple_way(c + s)) push_unique(out, c + s);
-        }
-    return out;
 }
 
 Vec2i RoadMap::nearest_gate(Vec2i cell) const {
@@ -249,7 +236,7 @@ Array RoadMap::side_gate_list() const {
 }
 
 bool RoadMap::is_founded() {
-    const Dictionary b = balance();
+    const Dictionary b = game_balance();
     if (!b.get_dict("temple").has("gate")) return false;
     const Dictionary start = b.get_dict("start");
     return !start.get_bool("found") || start.has("camp_cell");
@@ -270,7 +257,7 @@ void RoadMap::_in_bounds_only(std::vector<Vec2i>& cells, const char* what) const
 void RoadMap::_add_marked(const std::vector<Vec2i>& cells, uint8_t mark) {
     std::vector<Vec2i> on_map = cells;
     _in_bounds_only(on_map, "road");
-    Terrain::current().clear(on_map);
+    terrain().clear(on_map);
     for (const Vec2i& c : on_map) _mark(c, ROAD | mark, true);
     _after_change(on_map, {});
 }
@@ -284,26 +271,11 @@ void RoadMap::reserve(const std::vector<Vec2i>& cells) {
 }
 
 bool RoadMap::can_build(const std::vector<Vec2i>& cells) const {
-    if (touches_public(cells)) return false;
-    const Terrain& terrain = Terrain::current();
-    for (const Vec2i& c : cells) {
-        if (!_in(c) || _under_building(c) || is_reserved(c)) return false;
-        if (!has_road(c) && terrain.blocks(c)) return false;
-    }
-    return Funds::can_afford(cost(cells));
+    // The check changes nothing.
+    return RoadCommand(const_cast<RoadMap&>(*this), cells).check().empty();
 }
 
-bool RoadMap::build(const std::vector<Vec2i>& cells) {
-    if (!can_build(cells)) return false;
-    std::vector<Vec2i> fresh;
-    for (const Vec2i& c : new_cells(cells)) push_unique(fresh, c);
-    if (fresh.empty()) return true;
-    if (!Funds::spend(cost(fresh))) return false;
-    Terrain::current().clear(fresh);
-    for (const Vec2i& c : fresh) _mark(c, ROAD, true);
-    _after_change(fresh, {});
-    return true;
-}
+bool RoadMap::build(const std::vector<Vec2i>& cells) { return RoadCommand(*this, cells).apply(); }
 
 bool RoadMap::remove(Vec2i cell) {
     if (is_side_gate(cell)) {
@@ -328,18 +300,7 @@ void RoadMap::_drop_side_gate(Vec2i cell) {
     _drop_gate_drawing(cell);
 }
 
-bool RoadMap::place_gate(Vec2i cell) {
-    const GatePlan p = gate_plan(cell);
-    if (!p.ok) return false;
-    const Terrain& terrain = Terrain::current();
-    if (!Funds::spend(p.cost + Terrain::clear_cost(terrain.forest_count({cell})))) return false;
-    _side_gates.emplace_back(cell, p.dir);
-    Terrain::current().clear({cell});
-    _draw_gate(cell);
-    _mark(cell, ROAD, true);
-    _after_change({cell}, {});
-    return true;
-}
+bool RoadMap::place_gate(Vec2i cell) { return GateCommand(*this, cell).apply(); }
 
 void RoadMap::restore_side_gates(const Array& list) {
     while (!_side_gates.empty()) _drop_side_gate(_side_gates.back().first);
@@ -397,7 +358,6 @@ bool RoadMap::found(const FoundingPlan& p) {
 
 void RoadMap::_after_change(const std::vector<Vec2i>& added, const std::vector<Vec2i>& removed) {
     _recompute_ways();
-    _set_access_all();
     _recompute_area();
     _redraw();
     if (EventBus* b = bus()) b->roads_changed.emit(cell_array(added), cell_array(removed));
@@ -441,19 +401,14 @@ void RoadMap::_recompute_ways() {
     spread(TEMPLE, true);
 }
 
-void RoadMap::_set_access_all() {
-    for (Known& k : _buildings)
-        if (Building* b = k.building.get()) b->set_has_access(has_access(*b));
-}
-
 void RoadMap::_recompute_area() {
     TempleArea::CellSet area;
     const std::vector<Vec2i> ways = temple_ways();
     if (ways.empty()) {
-        TempleArea::set_cells(std::move(area));
+        _area.set_cells(std::move(area));
         return;
     }
-    const int margin = std::max(0, int(balance().get_dict("walking").get_int("temple_margin_cells",
+    const int margin = std::max(0, int(balance_section("walking").get_int("temple_margin_cells",
                                                                                DEFAULT_TEMPLE_MARGIN)));
     std::vector<uint8_t> in(_flags.size(), 0);
     auto stamp = [&](Vec2i c) {
@@ -468,27 +423,26 @@ void RoadMap::_recompute_area() {
     for (int y = 0; y < _size.y; ++y)
         for (int x = 0; x < _size.x; ++x)
             if (in[_at({x, y})] && !is_public({x, y})) area.insert({x, y});
-    TempleArea::set_cells(std::move(area));
+    _area.set_cells(std::move(area));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Buildings
 
-RoadMap::Known* RoadMap::_known(const Building* b) {
+RoadMap::Known* RoadMap::_known(const MapBuilding* b) {
     for (Known& k : _buildings)
         if (k.building.get() == b) return &k;
     return nullptr;
 }
 
-void RoadMap::_on_building_placed(Building* b) {
+void RoadMap::_on_building_placed(MapBuilding* b) {
     if (!b) return;
-    if (!_known(b)) _buildings.push_back({WeakRef<Building>(b), {}, false, true});
+    if (!_known(b)) _buildings.push_back({MapBuildingRef(b), {}, false, true});
     Known& k = *_known(b);
     k.cells = b->cells();
     const Dictionary def = b->definition();
     k.widens_area = !def.has("art_set");
-    for (const Vec2i& c : k.cells) _building_cells[c] = WeakRef<Building>(b);
-    b->set_has_access(has_access(*b));
+    for (const Vec2i& c : k.cells) _building_cells[c] = MapBuildingRef(b);
     if (def.get_bool("walkable") && b->is_complete()) {
         k.plaza = true;
         for (const Vec2i& c : k.cells) _mark(c, PLAZA, true);
@@ -498,7 +452,7 @@ void RoadMap::_on_building_placed(Building* b) {
     }
 }
 
-void RoadMap::_on_building_completed(Building* b) {
+void RoadMap::_on_building_completed(MapBuilding* b) {
     Known* k = _known(b);
     if (!k || k->plaza || !b->definition().get_bool("walkable")) return;
     k->plaza = true;
@@ -506,7 +460,7 @@ void RoadMap::_on_building_completed(Building* b) {
     _after_change(k->cells, {});
 }
 
-void RoadMap::_on_building_removed(Building* b) {
+void RoadMap::_on_building_removed(MapBuilding* b) {
     auto it = std::find_if(_buildings.begin(), _buildings.end(), [b](const Known& k) { return k.building.get() == b; });
     if (it == _buildings.end()) return;
     const Known k = *it;
@@ -548,11 +502,11 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
     FoundingPlan p;
     p.gate = cell;
     if (!_in(cell) || has_road(cell)) return p;
-    const Terrain& terrain = Terrain::current();
+    const Terrain& ground = terrain();
     Vec2i step{0, 0};
     bool found_step = false;
     for (const Vec2i& s : GATE_STEPS)
-        if (has_road(cell + s) && !terrain.blocks(cell + s)) {
+        if (has_road(cell + s) && !ground.blocks(cell + s)) {
             step = s;
             found_step = true;
             break;
@@ -560,7 +514,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
     if (!found_step) return p;
     p.road = cell + step;
     p.dir = step;
-    const int spur_cells = std::max(0, int(balance().get_dict("founding").get_int("spur_cells", 0)));
+    const int spur_cells = std::max(0, int(balance_section("founding").get_int("spur_cells", 0)));
     p.spur.push_back(p.road);
     p.spur.push_back(cell);
     for (int i = 1; i <= spur_cells; ++i) p.spur.push_back(cell - step * i);
@@ -574,7 +528,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
             p.reason = "village";
             return p;
         }
-        if (terrain.blocks(c)) {
+        if (ground.blocks(c)) {
             p.reason = "water";
             return p;
         }
@@ -591,7 +545,7 @@ RoadMap::FoundingPlan RoadMap::founding_plan(Vec2i cell) const {
 RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
     GatePlan p;
     p.cost = gate_cost();
-    const Dictionary gates = balance().get_dict("gates");
+    const Dictionary gates = balance_section("gates");
     if (gate == NO_CELL) {
         p.reason = "not_founded";
         return p;
@@ -600,8 +554,8 @@ RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
         p.reason = "max";
         return p;
     }
-    const Terrain& terrain = Terrain::current();
-    if (!_in(cell) || has_road(cell) || _under_building(cell) || is_reserved(cell) || terrain.blocks(cell)) {
+    const Terrain& ground = terrain();
+    if (!_in(cell) || has_road(cell) || _under_building(cell) || is_reserved(cell) || ground.blocks(cell)) {
         p.reason = "blocked";
         return p;
     }
@@ -616,7 +570,7 @@ RoadMap::GatePlan RoadMap::gate_plan(Vec2i cell) const {
         p.reason = "no_public";
         return p;
     }
-    if (!Funds::can_afford(p.cost + Terrain::clear_cost(terrain.forest_count({cell})))) {
+    if (!Funds::can_afford(p.cost + Terrain::clear_cost(ground.forest_count({cell})))) {
         p.reason = "funds";
         return p;
     }

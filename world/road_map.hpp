@@ -3,10 +3,13 @@
 // apart: fixed (the public roads of the map and the villages, and the main gate; never removed),
 // given (the temple's free roads; removed without refund) and built (paid per cell; partly
 // refunded), plus side gates onto a public road. It owns the main gate and the side gates, works
-// out which roads reach the map's edge and which of them are the temple's own ways, gives every
-// building its access flag, derives the temple area, and offers the founding plan for the main
-// gate. Every change is announced with `roads_changed`, which the pathfinding node turns into
-// walkable cells.
+// out which roads reach the map's edge and which of them are the temple's own ways (the
+// buildings' access is read from them: buildings/building_access.hpp), derives the temple area,
+// and offers the founding plan for the main gate. Every change is announced with `roads_changed`,
+// which the pathfinding node turns into walkable cells. It learns of buildings as `MapBuilding`s.
+//
+// Listens: building_placed, building_moved, building_moving, building_removed, building_completed;
+// announces: roads_changed, temple_founded (and forest_cleared through the terrain).
 //
 // Refusals are false results or plans with a reason word; the road map posts no notices.
 
@@ -18,10 +21,10 @@
 #include "engine/core/node.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
+#include "world/map_building.hpp"
+#include "world/temple_area.hpp"
 
 namespace jv {
-
-class Building;
 
 class RoadMap : public Node {
 public:
@@ -73,8 +76,6 @@ public:
     double cost_per_tile() const;
     double cost(const std::vector<Vec2i>& cells) const;
     double removal_refund(Vec2i cell) const;
-    std::vector<Vec2i> access_cells(const Building& building) const;
-    bool has_access(const Building& building) const { return !access_cells(building).empty(); }
     Vec2i nearest_gate(Vec2i cell) const;
     // One [x, y, dx, dy] per side gate.
     Array side_gate_list() const;
@@ -87,6 +88,7 @@ public:
     void add_free(const std::vector<Vec2i>& cells);
     void add_given(const std::vector<Vec2i>& cells);
     void reserve(const std::vector<Vec2i>& cells);
+    // Both through RoadCommand (world/road_command.hpp), as `place_gate` through GateCommand.
     bool can_build(const std::vector<Vec2i>& cells) const;
     bool build(const std::vector<Vec2i>& cells);
     bool remove(Vec2i cell);
@@ -110,6 +112,9 @@ public:
     void exit_tree() override;
 
 private:
+    friend class RoadCommand;
+    friend class GateCommand;
+
     enum Flag : uint8_t {
         ROAD = 1 << 0,
         FIXED = 1 << 1,
@@ -120,7 +125,7 @@ private:
         RESERVED = 1 << 6,
     };
     struct Known {
-        WeakRef<Building> building;
+        MapBuildingRef building;
         std::vector<Vec2i> cells;
         bool plaza = false;
         bool widens_area = true;  // buildings of an art set do not widen the temple area
@@ -136,15 +141,14 @@ private:
     void _add_marked(const std::vector<Vec2i>& cells, uint8_t mark);
     void _collect_start_roads();
     void _recompute_ways();
-    void _set_access_all();
     void _recompute_area();
     void _drop_side_gate(Vec2i cell);
     void _in_bounds_only(std::vector<Vec2i>& cells, const char* what) const;
 
-    void _on_building_placed(Building* b);
-    void _on_building_removed(Building* b);
-    void _on_building_completed(Building* b);
-    Known* _known(const Building* b);
+    void _on_building_placed(MapBuilding* b);
+    void _on_building_removed(MapBuilding* b);
+    void _on_building_completed(MapBuilding* b);
+    Known* _known(const MapBuilding* b);
 
     // Drawing hooks (road tiles, bridges, gates).
     void _prepare_drawing() {}
@@ -156,9 +160,10 @@ private:
     std::vector<uint8_t> _flags;
     std::vector<std::pair<Vec2i, Vec2i>> _side_gates;  // cell, outward step; in order of placing
     std::vector<Known> _buildings;
-    std::unordered_map<Vec2i, WeakRef<Building>> _building_cells;
+    std::unordered_map<Vec2i, MapBuildingRef> _building_cells;
     std::vector<Connection> _links;
     std::vector<int32_t> _queue;  // search buffer
+    TempleArea _area;             // the map's temple area while this node is in the tree
 };
 
 }  // namespace jv

@@ -10,10 +10,7 @@ namespace jv {
 
 namespace {
 
-TempleArea::CellSet& area() {
-    static TempleArea::CellSet cells;
-    return cells;
-}
+TempleArea* chosen_area = nullptr;
 
 // Reads a positive number of balance "walking"; 0 or less (or not a number) falls back to the
 // default, with one log line per key for the whole run.
@@ -36,11 +33,12 @@ double positive_walking(const Variant& key, double def, bool& warned) {
 
 }  // namespace
 
-void TempleArea::set_cells(CellSet cells) { area() = std::move(cells); }
-void TempleArea::clear() { area().clear(); }
-bool TempleArea::has(Vec2i cell) { return area().count(cell) != 0; }
-int TempleArea::size() { return int(area().size()); }
-const TempleArea::CellSet& TempleArea::cells() { return area(); }
+TempleArea& temple_area() {
+    static TempleArea shared;
+    return chosen_area ? *chosen_area : shared;
+}
+
+void set_temple_area(TempleArea* area) { chosen_area = area; }
 
 double TempleArea::inside_pace() {
     static bool warned = false;
@@ -60,7 +58,7 @@ double TempleArea::trip_hours() {
     return positive_walking(key, DEFAULT_TRIP_HOURS, warned);
 }
 
-std::pair<int, int> TempleArea::split(const std::vector<Vec2i>& path) {
+std::pair<int, int> TempleArea::split(const std::vector<Vec2i>& path) const {
     int inside = 0;
     for (const Vec2i& c : path)
         if (has(c)) ++inside;
@@ -71,7 +69,7 @@ double TempleArea::hours_for(int inside, int outside, double outside_speed) {
     return double(inside) / inside_pace() + double(outside) / std::max(outside_speed, LEAST_OUTSIDE_SPEED);
 }
 
-double TempleArea::walk_hours(const std::vector<Vec2i>& path, double outside_speed) {
+double TempleArea::walk_hours(const std::vector<Vec2i>& path, double outside_speed) const {
     auto [inside, outside] = split(path);
     return hours_for(inside, outside, outside_speed);
 }
@@ -86,12 +84,12 @@ double TempleArea::speed_for(int inside, int outside, double hours, double usual
     return std::min(std::max(double(outside) / left, least), fastest);
 }
 
-double TempleArea::outside_speed_for(const std::vector<Vec2i>& path, double hours, double usual, double least) {
+double TempleArea::outside_speed_for(const std::vector<Vec2i>& path, double hours, double usual, double least) const {
     auto [inside, outside] = split(path);
     return speed_for(inside, outside, hours, usual, least);
 }
 
-double TempleArea::planned_hours(const std::vector<Vec2i>& path, double usual) {
+double TempleArea::planned_hours(const std::vector<Vec2i>& path, double usual) const {
     return walk_hours(path, outside_speed_for(path, trip_hours(), usual));
 }
 

@@ -11,9 +11,10 @@
 
 namespace jv {
 
-std::unique_ptr<Terrain> Terrain::_current;
-
 namespace {
+
+std::unique_ptr<Terrain> shared_terrain;
+Terrain* chosen_terrain = nullptr;
 
 String current_key() {
     const DataDB* db = data();
@@ -42,18 +43,34 @@ bool read_point(const Variant& v, double& x, double& y) {
 
 }  // namespace
 
-Terrain& Terrain::current() {
+Terrain& terrain() {
+    if (chosen_terrain) return *chosen_terrain;
     const String key = current_key();
     const uint64_t source = data() ? data()->object_id() : 0;
-    if (!_current || _current->_key != key || _current->_source != source) {
+    if (!shared_terrain || shared_terrain->_key != key || shared_terrain->_source != source) {
         Dictionary shapes;
         if (const DataDB* db = data()) shapes = db->balance.get_dict("terrain");
-        _current = std::make_unique<Terrain>(shapes, IsoGrid::map_size());
-        _current->_key = key;
-        _current->_source = source;
+        auto fresh = std::make_unique<Terrain>(shapes, IsoGrid::map_size());
+        const DataDB* db = data();
+        // A data reload goes on with the game on the same map: what was cleared in play stays
+        // cleared (a new game on the same map is a new selection and starts from the whole forest).
+        if (shared_terrain && db && db->reload_count != shared_terrain->_reloads && shared_terrain->_source == source &&
+            shared_terrain->_map_id == db->map_id && shared_terrain->_size == fresh->_size)
+            for (const Vec2i& c : shared_terrain->_cleared)
+                if (fresh->is_forest(c)) {
+                    fresh->_set(c, Terrain::NONE);
+                    fresh->_cleared.push_back(c);
+                }
+        fresh->_key = key;
+        fresh->_map_id = db ? db->map_id : String();
+        fresh->_source = source;
+        fresh->_reloads = db ? db->reload_count : 0;
+        shared_terrain = std::move(fresh);
     }
-    return *_current;
+    return *shared_terrain;
 }
+
+void set_terrain(Terrain* t) { chosen_terrain = t; }
 
 Terrain::Terrain(const Dictionary& shapes, Vec2i map_size)
     : _size(std::max(map_size.x, 0), std::max(map_size.y, 0)), _kinds(size_t(_size.x) * size_t(_size.y), NONE) {
@@ -129,8 +146,7 @@ int Terrain::forest_count(const std::vector<Vec2i>& cells) const {
 }
 
 double Terrain::clear_cost(int forest_cells) {
-    const DataDB* db = data();
-    const double each = db ? db->balance.get_dict("terrain_rules").get_float("clear_forest_cost", 0.0) : 0.0;
+    const double each = balance_section("terrain_rules").get_float("clear_forest_cost", 0.0);
     return double(forest_cells) * each;
 }
 
@@ -139,6 +155,7 @@ void Terrain::clear(const std::vector<Vec2i>& cells) {
     for (const Vec2i& c : cells) {
         if (!is_forest(c)) continue;
         _set(c, NONE);
+        _cleared.push_back(c);
         cleared.push_back(c);
     }
     if (cleared.empty()) return;

@@ -1,7 +1,10 @@
 #pragma once
 // Terrain: the natural ground of the map (open land, water, marsh, forest), built once per chosen
 // map from the shapes in the map file. Water and marsh never change; forest can be cleared cell by
-// cell (whoever clears for the player pays first). Everybody asks the one current terrain.
+// cell (whoever clears for the player pays first). Everybody asks the map's one terrain,
+// `terrain()`, which tests may point at their own.
+//
+// Listens: nothing; announces: forest_cleared.
 
 #include <memory>
 #include <vector>
@@ -18,8 +21,6 @@ public:
 
     static constexpr double DEFAULT_RIVER_WIDTH = 3.0;
 
-    // The shared terrain, built afresh when the data service has applied a map since the last call.
-    static Terrain& current();
     // Builds a terrain from a "terrain" record over a map of that size.
     Terrain(const Dictionary& shapes, Vec2i map_size);
 
@@ -49,9 +50,18 @@ private:
     Vec2i _size;
     std::vector<uint8_t> _kinds;  // row-major, one per map cell
     String _key;
+    String _map_id;
     uint64_t _source = 0;  // the data service it was built from
+    int _reloads = 0;      // the data service's reload count then
+    std::vector<Vec2i> _cleared;  // forest cells cleared in play, in order
 
-    static std::unique_ptr<Terrain> _current;
+    friend Terrain& terrain();
 };
+
+// The map's terrain: the one set with `set_terrain`, else the shared one, built afresh when the
+// data service has applied a map since the last call.
+Terrain& terrain();
+// Points `terrain()` at a terrain of the caller's (tests); null goes back to the shared one.
+void set_terrain(Terrain* t);
 
 }  // namespace jv

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv {
@@ -84,6 +85,8 @@ TextureRef TileArt::greyed(const TextureRef& texture) {
     cache[texture.get()] = {texture, copy};
     return copy;
 }
+
+[[maybe_unused]] const bool tileart_reset_added = ArtCaches::add(&TileArt::clear_cache);
 
 void TileArt::clear_cache() { grey_cache().clear(); }
 

@@ -8,6 +8,7 @@
 #include "app/scenario/scenario_runner.hpp"
 #include "app/scenario/scenario_walker.hpp"
 #include "app/scenario/state_dump.hpp"
+#include "buildings/build_command.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
@@ -40,11 +41,6 @@ std::vector<Vec2i> cells_of(const Dictionary& a, const char* key) {
     return out;
 }
 
-String check_text(BuildingRegistry::Check c) {
-    String name = BuildingRegistry::check_name(c);
-    for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return name;
-}
 
 Building* building_at(ScenarioRunner& run, const ScenarioAction& a, const char* key = "cell") {
     BuildingRegistry* reg = run.registry();
@@ -55,11 +51,11 @@ Building* building_at(ScenarioRunner& run, const ScenarioAction& a, const char* 
 
 String do_found(ScenarioRunner& run, const ScenarioAction& a) {
     RoadMap* roads = run.roads();
-    if (!roads) return "NO_ROAD_MAP";
-    if (roads->gate != RoadMap::NO_CELL) return "FOUNDED";
+    if (!roads) return "no_road_map";
+    if (roads->gate != RoadMap::NO_CELL) return "founded";
     const RoadMap::FoundingPlan plan = roads->founding_plan(a.args.get_cell("cell"));
     if (!plan.ok) return plan.reason;
-    if (!roads->found(plan)) return "REFUSED";
+    if (!roads->found(plan)) return "refused";
     // The first monk's camp comes with the monk roster; until then the cell is only noted.
     if (a.args.has("camp"))
         log_info("Scenario: camp at %s noted (no monk roster yet)", IsoGrid::cell_text(a.args.get_cell("camp")).c_str());
@@ -68,88 +64,86 @@ String do_found(ScenarioRunner& run, const ScenarioAction& a) {
 
 String do_place(ScenarioRunner& run, const ScenarioAction& a) {
     BuildingRegistry* reg = run.registry();
-    if (!reg) return "NO_REGISTRY";
+    if (!reg) return "no_registry";
     const String id = a.args.get_string("id");
     const Vec2i cell = a.args.get_cell("cell");
     const int facing = int(a.args.get_int("facing", 0));
     const bool free = a.args.get_bool("free"), instant = a.args.get_bool("instant");
-    if (!free) {
-        const BuildingRegistry::Check c = reg->check(id, cell, facing);
-        if (c != BuildingRegistry::Check::OK) return check_text(c);
-    }
-    return reg->place(id, cell, facing, free, instant) ? String() : String("REFUSED");
+    PlaceCommand command(*reg, id, cell, facing, free, instant);
+    if (String why = command.check(); !why.empty()) return why;
+    return command.apply() ? String() : String("refused");
 }
 
 String do_demolish(ScenarioRunner& run, const ScenarioAction& a) {
     Building* b = building_at(run, a);
-    if (!b) return "NO_BUILDING";
-    if (!BuildingRegistry::can_demolish(*b)) return "CANNOT_DEMOLISH";
+    if (!b) return "no_building";
+    if (!BuildingRegistry::can_demolish(*b)) return "cannot_demolish";
     run.registry()->demolish(b);
     return {};
 }
 
 String do_move(ScenarioRunner& run, const ScenarioAction& a) {
     Building* b = building_at(run, a);
-    if (!b) return "NO_BUILDING";
+    if (!b) return "no_building";
     const Vec2i to = a.args.get_cell("to");
     const int facing = int(a.args.get_int("facing", b->facing()));
-    const BuildingRegistry::Check c = run.registry()->check_move(*b, to, facing);
-    if (c != BuildingRegistry::Check::OK) return check_text(c);
-    return run.registry()->move(b, to, facing) ? String() : String("REFUSED");
+    MoveCommand command(*run.registry(), b, to, facing);
+    if (String why = command.check(); !why.empty()) return why;
+    return command.apply() ? String() : String("refused");
 }
 
 String do_upgrade(ScenarioRunner& run, const ScenarioAction& a) {
     Building* b = building_at(run, a);
-    if (!b) return "NO_BUILDING";
+    if (!b) return "no_building";
     if (String why = run.registry()->upgrade_check(*b); !why.empty()) return why;
-    return run.registry()->upgrade(b) ? String() : String("REFUSED");
+    return run.registry()->upgrade(b) ? String() : String("refused");
 }
 
 String do_next_stage(ScenarioRunner& run, const ScenarioAction& a) {
     Building* b = building_at(run, a);
-    if (!b) return "NO_BUILDING";
+    if (!b) return "no_building";
     if (String why = run.registry()->stage_check(*b); !why.empty()) return why;
-    return run.registry()->build_next_stage(b) ? String() : String("REFUSED");
+    return run.registry()->build_next_stage(b) ? String() : String("refused");
 }
 
 String do_road(ScenarioRunner& run, const ScenarioAction& a) {
     RoadMap* roads = run.roads();
-    if (!roads) return "NO_ROAD_MAP";
-    const std::vector<Vec2i> cells = cells_of(a.args, "cells");
-    if (!roads->can_build(cells)) return "CANNOT_BUILD";
-    return roads->build(cells) ? String() : String("NO_FUNDS");
+    if (!roads) return "no_road_map";
+    const std::unique_ptr<MapCommand> command = BuildCommand::road(*roads, cells_of(a.args, "cells"));
+    if (String why = command->check(); !why.empty()) return why;
+    return command->apply() ? String() : String("refused");
 }
 
 String do_unroad(ScenarioRunner& run, const ScenarioAction& a) {
     RoadMap* roads = run.roads();
-    if (!roads) return "NO_ROAD_MAP";
-    return roads->remove(a.args.get_cell("cell")) ? String() : String("NOT_REMOVABLE");
+    if (!roads) return "no_road_map";
+    return roads->remove(a.args.get_cell("cell")) ? String() : String("not_removable");
 }
 
 String do_clear(ScenarioRunner&, const ScenarioAction& a) {
     std::vector<Vec2i> forest;
-    Terrain& terrain = Terrain::current();
+    Terrain& ground = terrain();
     for (const Vec2i& c : cells_of(a.args, "cells"))
-        if (terrain.is_forest(c)) forest.push_back(c);
-    if (forest.empty()) return "NO_FOREST";
+        if (ground.is_forest(c)) forest.push_back(c);
+    if (forest.empty()) return "no_forest";
     Resources* r = resources();
-    if (!r || !r->spend_funds(Terrain::clear_cost(int(forest.size())))) return "NO_FUNDS";
-    terrain.clear(forest);
+    if (!r || !r->spend_funds(Terrain::clear_cost(int(forest.size())))) return "no_funds";
+    ground.clear(forest);
     return {};
 }
 
 // Merit funds given to the temple (a scenario's stand-in for a season of donations).
 String do_grant(ScenarioRunner&, const ScenarioAction& a) {
     Resources* r = resources();
-    if (!r) return "NO_RESOURCES";
+    if (!r) return "no_resources";
     const double amount = a.args.get_float("amount");
-    if (!(amount > 0.0)) return "NOT_POSITIVE";
+    if (!(amount > 0.0)) return "not_positive";
     r->add_funds(amount);
     return {};
 }
 
 String do_builders(ScenarioRunner& run, const ScenarioAction& a) {
-    if (!run.registry()) return "NO_REGISTRY";
+    if (!run.registry()) return "no_registry";
     run.registry()->set_builders(int(a.args.get_int("n")));
     return {};
 }
@@ -157,7 +151,7 @@ String do_builders(ScenarioRunner& run, const ScenarioAction& a) {
 String do_speed(ScenarioRunner&, const ScenarioAction& a) {
     GameClock* clock = game_clock();
     const int index = int(a.args.get_int("index"));
-    if (index < 1 || index >= int(clock->speeds().size())) return "NO_SUCH_SPEED";
+    if (index < 1 || index >= int(clock->speeds().size())) return "no_such_speed";
     clock->set_speed_index(index);
     return {};
 }
@@ -166,8 +160,8 @@ String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
     Node* agents = run.agents();
     Pathfinding* paths = run.paths();
     const std::vector<Vec2i>& cells = run.road_cells();
-    if (!agents || !paths) return "NO_WORLD";
-    if (cells.empty()) return "NO_ROADS";
+    if (!agents || !paths) return "no_world";
+    if (cells.empty()) return "no_roads";
     const int n = int(a.args.get_int("n"));
     const double share = a.args.has("lane") ? std::clamp(a.args.get_float("lane"), 0.0, 1.0) : 0.5;
     Rng rng(run.seed() * 7919 + uint64_t(a.index));
@@ -186,7 +180,7 @@ String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
 
 // ---- for soak runs ----
 
-String do_reload(ScenarioRunner&, const ScenarioAction&) { return data()->reload() ? String() : String("RELOAD_FAILED"); }
+String do_reload(ScenarioRunner&, const ScenarioAction&) { return data()->reload() ? String() : String("reload_failed"); }
 
 std::vector<ScenarioWalker*> stand_ins(ScenarioRunner& run) {
     std::vector<ScenarioWalker*> out;
@@ -203,7 +197,7 @@ String do_enter(ScenarioRunner& run, const ScenarioAction& a) {
         for (Building* b : reg->buildings())
             if (b->is_complete()) open.push_back(b);
     const std::vector<ScenarioWalker*> walkers = stand_ins(run);
-    if (open.empty() || walkers.empty()) return "NOBODY_OR_NOWHERE";
+    if (open.empty() || walkers.empty()) return "nobody_or_nowhere";
     Rng rng(run.seed() * 31 + uint64_t(a.index));
     for (int i = 0; i < a.args.get_int("n"); ++i)
         walkers[size_t(rng.pick_index(walkers.size()))]->go_inside(open[size_t(rng.pick_index(open.size()))]);
@@ -213,7 +207,7 @@ String do_enter(ScenarioRunner& run, const ScenarioAction& a) {
 // Frees some walkers at once, wherever they are (walking, standing or inside a building).
 String do_free_walkers(ScenarioRunner& run, const ScenarioAction& a) {
     std::vector<ScenarioWalker*> walkers = stand_ins(run);
-    if (walkers.empty()) return "NOBODY";
+    if (walkers.empty()) return "nobody";
     Rng rng(run.seed() * 131 + uint64_t(a.index));
     rng.shuffle(walkers);
     const size_t n = std::min(walkers.size(), size_t(std::max<int64_t>(0, a.args.get_int("n"))));

@@ -21,7 +21,8 @@ public:
         Field type;
         bool required;
     };
-    // "" when done; otherwise the refusal ("OCCUPIED", "NO_BUILDING", ...). An `expect` that does
+    // "" when done; otherwise the refusal's reason word ("occupied", "no_building", ...), which the
+    // runner logs in capitals. An `expect` that does
     // not hold answers with its failure through `ScenarioRunner::fail`.
     using Handler = std::function<String(ScenarioRunner&, const ScenarioAction&)>;
     struct Def {

@@ -26,13 +26,13 @@ public:
 protected:
     void draw(Canvas& canvas) override {
         const Vec2i size = IsoGrid::map_size();
-        const Terrain& terrain = Terrain::current();
+        const Terrain& ground = terrain();
         std::vector<Vec2> diamond(4);
         for (int y = 0; y < size.y; ++y)
             for (int x = 0; x < size.x; ++x) {
                 const Vec2i c{x, y};
                 Color colour = Color::hex(0x8FA865);  // open land
-                switch (terrain.kind_at(c)) {
+                switch (ground.kind_at(c)) {
                     case Terrain::WATER: colour = Color::hex(0x4F86B0); break;
                     case Terrain::MARSH: colour = Color::hex(0x6F8F72); break;
                     case Terrain::FOREST: colour = Color::hex(0x3F6B3A); break;

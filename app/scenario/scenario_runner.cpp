@@ -1,6 +1,7 @@
 #include "app/scenario/scenario_runner.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
@@ -10,9 +11,7 @@
 #include "app/scenario/scenario_frame.hpp"
 #include "app/scenario/state_dump.hpp"
 #include "app/scenario/world_checks.hpp"
-#include "agents/activity_icon.hpp"
-#include "agents/character_art.hpp"
-#include "buildings/building_art.hpp"
+#include "app/world_scene.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
@@ -29,12 +28,10 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "world/calm_map.hpp"
-#include "world/hd_art.hpp"
+#include "world/art_caches.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/terrain.hpp"
-#include "world/tile_art.hpp"
-#include "world/world_scene.hpp"
 
 namespace jv {
 
@@ -144,11 +141,7 @@ bool ScenarioRunner::start() {
     }
     if (_options.quiet) logging::set_console(false, false);
     // Every run starts with cold picture caches, so its log (and so its dump) repeats.
-    ActivityIcon::clear_cache();
-    CharacterArt::clear_cache();
-    BuildingArt::clear_cache();
-    TileArt::clear_cache();
-    HdArt::clear_cache();
+    ArtCaches::reset_all();
     _log = std::make_unique<LogCapture>();
     Rng::set_seed_source(_seed);
     _tree = std::make_unique<SceneTree>();
@@ -217,7 +210,8 @@ void ScenarioRunner::_run_due_actions() {
         if (a.day > day || (a.day == day && a.hour > clock->hour)) break;
         ++_next_action;
         const ScenarioActions::Def* def = ScenarioActions::find(a.name);
-        const String refused = def ? def->run(*this, a) : String("UNKNOWN_ACTION");
+        String refused = def ? def->run(*this, a) : String("unknown_action");
+        for (char& ch : refused) ch = char(std::toupper(static_cast<unsigned char>(ch)));
         if (!refused.empty())
             log_info("Scenario: action %d (%s) refused: %s", a.index, a.describe().c_str(), refused.c_str());
         if (_options.check && !_finished) {
@@ -296,7 +290,7 @@ Dictionary ScenarioRunner::saved_state() const {
     Dictionary d;
     d.set("clock", game_clock()->snapshot());
     d.set("resources", resources()->snapshot());
-    d.set("terrain", Terrain::current().snapshot());
+    d.set("terrain", terrain().snapshot());
     d.set("roads", roads() ? roads()->snapshot() : Dictionary());
     d.set("buildings", registry() ? registry()->snapshot() : Dictionary());
     d.set("modifiers", EventModifiers::snapshot());
@@ -335,7 +329,7 @@ String ScenarioRunner::round_trip() {
     _make_world();
     game_clock()->restore(kept.get_dict("clock"));
     resources()->restore(kept.get_dict("resources"));
-    Terrain::current().restore(kept.get_dict("terrain"));
+    terrain().restore(kept.get_dict("terrain"));
     if (RoadMap* r = roads()) r->restore(kept.get_dict("roads"));
     if (BuildingRegistry* reg = registry()) reg->restore(kept.get_dict("buildings"));
     EventModifiers::clear();

@@ -31,7 +31,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     c.set("speed_index", clock ? clock->speed_index : 0);
     d.set("clock", c);
     d.set("resources", resources() ? resources()->snapshot() : Dictionary());
-    d.set("terrain", Terrain::current().snapshot());
+    d.set("terrain", terrain().snapshot());
     d.set("roads", run.roads() ? run.roads()->snapshot() : Dictionary());
     d.set("buildings", run.registry() ? run.registry()->snapshot() : Dictionary());
     Dictionary calm;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/variant_walk.hpp"
+
 namespace jv {
 
 const Variant& nil_variant() {
@@ -399,69 +401,59 @@ static void append_quoted(String& out, const String& s) {
     out += '"';
 }
 
-static void to_string_into(const Variant& v, String& out, bool quote) {
-    char buf[96];
-    switch (v.type()) {
-        case Variant::Type::NIL: out += "null"; break;
-        case Variant::Type::BOOL: out += v.as_bool() ? "true" : "false"; break;
-        case Variant::Type::INT: out += std::to_string(v.as_int()); break;
-        case Variant::Type::FLOAT: {
-            std::snprintf(buf, sizeof buf, "%.17g", v.as_float());
-            out += buf;
-            break;
-        }
-        case Variant::Type::STRING:
-            if (quote) append_quoted(out, v.as_string());
-            else out += v.as_string();
-            break;
-        case Variant::Type::VEC2I: {
-            Vec2i c = v.as_vec2i();
-            std::snprintf(buf, sizeof buf, "(%d, %d)", c.x, c.y);
-            out += buf;
-            break;
-        }
-        case Variant::Type::VEC2: {
-            Vec2 p = v.as_vec2();
-            std::snprintf(buf, sizeof buf, "(%g, %g)", double(p.x), double(p.y));
-            out += buf;
-            break;
-        }
-        case Variant::Type::COLOR: {
-            Color c = v.as_color();
-            std::snprintf(buf, sizeof buf, "(%g, %g, %g, %g)", double(c.r), double(c.g), double(c.b), double(c.a));
-            out += buf;
-            break;
-        }
-        case Variant::Type::ARRAY: {
-            out += '[';
-            bool first = true;
-            for (const Variant& e : v.as_array()) {
-                if (!first) out += ", ";
-                first = false;
-                to_string_into(e, out, true);
-            }
-            out += ']';
-            break;
-        }
-        case Variant::Type::DICTIONARY: {
-            out += '{';
-            bool first = true;
-            for (auto [k, e] : v.as_dict()) {
-                if (!first) out += ", ";
-                first = false;
-                to_string_into(k, out, true);
-                out += ": ";
-                to_string_into(e, out, true);
-            }
-            out += '}';
-            break;
-        }
+namespace {
+
+// Debug text deeper than this is cut: "[...]" or "{...}" (a structure that contains itself ends
+// there instead of recursing without end).
+constexpr int TEXT_MAX_DEPTH = 512;
+
+// Strings at the top plain, inside collections quoted.
+class TextWriter {
+public:
+    explicit TextWriter(String& out) : _out(out) {}
+
+    void nil() { _out += "null"; }
+    void boolean(bool b) { _out += b ? "true" : "false"; }
+    void integer(int64_t i) { _out += std::to_string(i); }
+    void real(double d) { print("%.17g", d); }
+    void string(const String& s) {
+        if (_nested) append_quoted(_out, s);
+        else _out += s;
     }
-}
+    void cell(Vec2i c) { print("(%d, %d)", c.x, c.y); }
+    void vec2(Vec2 p) { print("(%g, %g)", double(p.x), double(p.y)); }
+    void color(Color c) { print("(%g, %g, %g, %g)", double(c.r), double(c.g), double(c.b), double(c.a)); }
+    void cut(const Variant& v) { _out += v.is_array() ? "[...]" : "{...}"; }
+
+    template <class Walk>
+    void array(const Array& a, Walk& walk) {
+        _nested = true;
+        walk_inline_array(_out, a, walk);
+    }
+    template <class Walk>
+    void dictionary(const Dictionary& d, Walk& walk) {
+        _nested = true;
+        walk_inline_dictionary(_out, d, walk);
+    }
+
+private:
+    template <class... Args>
+    void print(const char* format, Args... args) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, format, args...);
+        _out += buf;
+    }
+
+    String& _out;
+    bool _nested = false;
+};
+
+}  // namespace
 
 String Variant::to_string() const {
     String out;
-    to_string_into(*this, out, false);
+    TextWriter writer(out);
+    walk_variant(*this, writer, TEXT_MAX_DEPTH);
     return out;
 }
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "engine/core/log.hpp"
+#include "engine/core/variant_walk.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/quoted_text.hpp"
 
 namespace jv {
 
@@ -328,40 +330,6 @@ private:
 
 // ---- writing values ----------------------------------------------------------------------------
 
-void write_string(String& out, const String& s) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
 // `point`: always show a point or an exponent, so the number reads back as a float.
 template <class T>
 void write_number(String& out, T v, bool point) {
@@ -380,80 +348,49 @@ void write_number(String& out, T v, bool point) {
     if (point && text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
-void write_value(String& out, const Variant& v, int depth) {
-    if (depth > ConfigFile::MAX_DEPTH) {
-        // Shared handles can form a cycle; cut it rather than recurse without end.
-        out += "null";
-        return;
+// Writes values as the reader above reads them. A structure that contains itself (shared handles
+// can form a cycle) is cut: an array or dictionary deeper than MAX_DEPTH is written as null.
+class ValueWriter {
+public:
+    explicit ValueWriter(String& out) : _out(out) {}
+
+    void nil() { _out += "null"; }
+    void boolean(bool b) { _out += b ? "true" : "false"; }
+    void integer(int64_t i) { _out += std::to_string(i); }
+    void real(double d) { write_number(_out, d, true); }
+    void string(const String& s) { append_quoted(_out, s, Quoting::KEEP_BYTES); }
+    void cell(Vec2i c) { _out += "Vector2i(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
+    void vec2(Vec2 p) { floats("Vector2(", {p.x, p.y}); }
+    void color(Color c) { floats("Color(", {c.r, c.g, c.b, c.a}); }
+    void cut(const Variant&) { _out += "null"; }
+
+    template <class Walk>
+    void array(const Array& a, Walk& walk) {
+        walk_inline_array(_out, a, walk);
     }
-    switch (v.type()) {
-        case Variant::Type::NIL:
-            out += "null";
-            break;
-        case Variant::Type::BOOL:
-            out += v.as_bool() ? "true" : "false";
-            break;
-        case Variant::Type::INT:
-            out += std::to_string(v.as_int());
-            break;
-        case Variant::Type::FLOAT:
-            write_number(out, v.as_float(), true);
-            break;
-        case Variant::Type::STRING:
-            write_string(out, v.as_string());
-            break;
-        case Variant::Type::VEC2I: {
-            Vec2i c = v.as_vec2i();
-            out += "Vector2i(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
-            break;
-        }
-        case Variant::Type::VEC2: {
-            Vec2 p = v.as_vec2();
-            out += "Vector2(";
-            write_number(out, p.x, false);
-            out += ", ";
-            write_number(out, p.y, false);
-            out += ')';
-            break;
-        }
-        case Variant::Type::COLOR: {
-            Color c = v.as_color();
-            out += "Color(";
-            write_number(out, c.r, false);
-            out += ", ";
-            write_number(out, c.g, false);
-            out += ", ";
-            write_number(out, c.b, false);
-            out += ", ";
-            write_number(out, c.a, false);
-            out += ')';
-            break;
-        }
-        case Variant::Type::ARRAY: {
-            out += '[';
-            bool first = true;
-            for (const Variant& e : v.as_array()) {
-                if (!first) out += ", ";
-                first = false;
-                write_value(out, e, depth + 1);
-            }
-            out += ']';
-            break;
-        }
-        case Variant::Type::DICTIONARY: {
-            out += '{';
-            bool first = true;
-            for (auto [k, e] : v.as_dict()) {
-                if (!first) out += ", ";
-                first = false;
-                write_value(out, k, depth + 1);
-                out += ": ";
-                write_value(out, e, depth + 1);
-            }
-            out += '}';
-            break;
-        }
+    template <class Walk>
+    void dictionary(const Dictionary& d, Walk& walk) {
+        walk_inline_dictionary(_out, d, walk);
     }
+
+private:
+    void floats(const char* open, std::initializer_list<float> values) {
+        _out += open;
+        bool first = true;
+        for (float f : values) {
+            if (!first) _out += ", ";
+            first = false;
+            write_number(_out, f, false);
+        }
+        _out += ')';
+    }
+
+    String& _out;
+};
+
+void write_value(String& out, const Variant& v) {
+    ValueWriter writer(out);
+    walk_variant(v, writer, ConfigFile::MAX_DEPTH + 1);
 }
 
 std::string_view trim(std::string_view s) {
@@ -563,7 +500,7 @@ String ConfigFile::to_text() const {
         for (auto [k, v] : top->as_dict()) {
             out += k.as_string();
             out += '=';
-            write_value(out, v, 0);
+            write_value(out, v);
             out += '\n';
         }
     }
@@ -574,7 +511,7 @@ String ConfigFile::to_text() const {
         for (auto [k, v] : keys.as_dict()) {
             out += k.as_string();
             out += '=';
-            write_value(out, v, 0);
+            write_value(out, v);
             out += '\n';
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Image: RGBA8 pixels in memory, rows top to bottom, 4 bytes per pixel (r, g, b, a). Pictures are
 // made, edited and scaled here before they become textures; PNG files are read and written through
-// SDL_image.
+// the PNG codec (engine/io/png_codec.hpp; SDL_image, from engine/render).
 //
 // Reads outside the image give transparent black and writes outside it are ignored, so drawing
 // code need not clip. A picture that cannot be loaded gives an empty image and a log line; the

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/variant_walk.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/quoted_text.hpp"
 
 namespace jv {
 
@@ -161,77 +163,6 @@ private:
     }
 };
 
-// Length of the valid UTF-8 sequence at `p` (at most `n` bytes available), 0 when invalid.
-size_t utf8_length(const unsigned char* p, size_t n) {
-    unsigned char c = p[0];
-    if (c < 0x80) return 1;
-    auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
-        return i < n && p[i] >= lo && p[i] <= hi;
-    };
-    if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
-    if (c == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
-    if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return cont(1) && cont(2) ? 3 : 0;
-    if (c == 0xed) return cont(1, 0x80, 0x9f) && cont(2) ? 3 : 0;
-    if (c == 0xf0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (c >= 0xf1 && c <= 0xf3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (c == 0xf4) return cont(1, 0x80, 0x8f) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
-void write_string(std::string& out, std::string_view s) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t n = s.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char c = p[i];
-        if (c >= 0x80) {
-            size_t len = utf8_length(p + i, n - i);
-            if (len == 0) {
-                out += "\\ufffd";
-                ++i;
-            } else {
-                out.append(reinterpret_cast<const char*>(p + i), len);
-                i += len;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += char(c);
-                }
-        }
-        ++i;
-    }
-    out += '"';
-}
-
 template <class T>
 void write_float(std::string& out, T v) {
     if (!std::isfinite(v)) {
@@ -260,49 +191,71 @@ std::string key_text(const Variant& k) {
     }
 }
 
+// A structure that contains itself (shared handles can form a cycle) is cut: an array or
+// dictionary at JSON_MAX_DEPTH is written as null, with one error logged.
 class Writer {
 public:
     Writer(const JsonStyle& style, std::string& out) : _style(style), _out(out) {}
 
-    void write(const Variant& v, int depth) {
-        switch (v.type()) {
-            case Variant::Type::NIL:
-                _out += "null";
-                break;
-            case Variant::Type::BOOL:
-                _out += v.as_bool() ? "true" : "false";
-                break;
-            case Variant::Type::INT:
-                _out += std::to_string(v.as_int());
-                break;
-            case Variant::Type::FLOAT:
-                write_float(_out, v.as_float());
-                break;
-            case Variant::Type::STRING:
-                write_string(_out, v.as_string());
-                break;
-            case Variant::Type::VEC2I: {
-                Vec2i c = v.as_vec2i();
-                _out += '[' + std::to_string(c.x) + sep() + std::to_string(c.y) + ']';
-                break;
-            }
-            case Variant::Type::VEC2: {
-                Vec2 p = v.as_vec2();
-                write_floats({p.x, p.y});
-                break;
-            }
-            case Variant::Type::COLOR: {
-                Color c = v.as_color();
-                write_floats({c.r, c.g, c.b, c.a});
-                break;
-            }
-            case Variant::Type::ARRAY:
-                write_array(v.as_array(), depth);
-                break;
-            case Variant::Type::DICTIONARY:
-                write_dict(v.as_dict(), depth);
-                break;
+    void nil() { _out += "null"; }
+    void boolean(bool b) { _out += b ? "true" : "false"; }
+    void integer(int64_t i) { _out += std::to_string(i); }
+    void real(double d) { write_float(_out, d); }
+    void string(const String& s) { append_quoted(_out, s, Quoting::JSON); }
+    void cell(Vec2i c) { _out += '[' + std::to_string(c.x) + sep() + std::to_string(c.y) + ']'; }
+    void vec2(Vec2 p) { write_floats({p.x, p.y}); }
+    void color(Color c) { write_floats({c.r, c.g, c.b, c.a}); }
+
+    void cut(const Variant&) {
+        if (!_warned)
+            log_error("JSON: value nested deeper than %d levels (a cycle?); written as null", JSON_MAX_DEPTH);
+        _warned = true;
+        _out += "null";
+    }
+
+    // `walk.depth()` is the depth of the items, one below the array's own.
+    template <class Walk>
+    void array(const Array& a, Walk& walk) {
+        if (a.empty()) {
+            _out += "[]";
+            return;
         }
+        const int depth = walk.depth() - 1;
+        _out += '[';
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (i) _out += ',';
+            newline(depth + 1);
+            walk(a[i]);
+        }
+        newline(depth);
+        _out += ']';
+    }
+
+    template <class Walk>
+    void dictionary(const Dictionary& d, Walk& walk) {
+        if (d.empty()) {
+            _out += "{}";
+            return;
+        }
+        const int depth = walk.depth() - 1;
+        std::vector<std::pair<std::string, const Variant*>> entries;
+        entries.reserve(d.size());
+        for (auto [k, v] : d) entries.emplace_back(key_text(k), &v);
+        if (_style.sort_keys)
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        _out += '{';
+        bool first = true;
+        for (const auto& [k, v] : entries) {
+            if (!first) _out += ',';
+            first = false;
+            newline(depth + 1);
+            append_quoted(_out, k, Quoting::JSON);
+            _out += pretty() ? ": " : ":";
+            walk(*v);
+        }
+        newline(depth);
+        _out += '}';
     }
 
 private:
@@ -329,58 +282,6 @@ private:
             write_float(_out, f);
         }
         _out += ']';
-    }
-
-    bool too_deep(int depth) {
-        if (depth < JSON_MAX_DEPTH) return false;
-        // Shared handles can form a cycle; cut it rather than recurse without end.
-        if (!_warned)
-            log_error("JSON: value nested deeper than %d levels (a cycle?); written as null", JSON_MAX_DEPTH);
-        _warned = true;
-        _out += "null";
-        return true;
-    }
-
-    void write_array(const Array& a, int depth) {
-        if (too_deep(depth)) return;
-        if (a.empty()) {
-            _out += "[]";
-            return;
-        }
-        _out += '[';
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (i) _out += ',';
-            newline(depth + 1);
-            write(a[i], depth + 1);
-        }
-        newline(depth);
-        _out += ']';
-    }
-
-    void write_dict(const Dictionary& d, int depth) {
-        if (too_deep(depth)) return;
-        if (d.empty()) {
-            _out += "{}";
-            return;
-        }
-        std::vector<std::pair<std::string, const Variant*>> entries;
-        entries.reserve(d.size());
-        for (auto [k, v] : d) entries.emplace_back(key_text(k), &v);
-        if (_style.sort_keys)
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-        _out += '{';
-        bool first = true;
-        for (const auto& [k, v] : entries) {
-            if (!first) _out += ',';
-            first = false;
-            newline(depth + 1);
-            write_string(_out, k);
-            _out += pretty() ? ": " : ":";
-            write(*v, depth + 1);
-        }
-        newline(depth);
-        _out += '}';
     }
 };
 
@@ -412,7 +313,8 @@ bool json_parse(std::string_view text, Variant& out, std::string* error) {
 
 std::string json_stringify(const Variant& value, const JsonStyle& style) {
     std::string out;
-    Writer(style, out).write(value, 0);
+    Writer writer(style, out);
+    walk_variant(value, writer, JSON_MAX_DEPTH);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/core/log.hpp"
+#include "engine/core/variant_walk.hpp"
 #include "engine/io/files.hpp"
 
 namespace jv {
@@ -113,78 +114,67 @@ void put_f32(std::string& out, float f) { put_le<uint32_t>(out, std::bit_cast<ui
 
 // ---- writing -----------------------------------------------------------------------------------
 
+// A structure that contains itself (shared handles can form a cycle) reaches the depth bound, so it
+// is refused like any value nested too deeply.
 class Writer {
 public:
     explicit Writer(std::string& out) : _out(out) {}
 
-    bool write(const Variant& v, int depth) {
-        switch (v.type()) {
-            case Variant::Type::NIL:
-                _out.push_back(char(TAG_NIL));
-                return true;
-            case Variant::Type::BOOL:
-                _out.push_back(char(TAG_BOOL));
-                _out.push_back(char(v.as_bool() ? 1 : 0));
-                return true;
-            case Variant::Type::INT:
-                _out.push_back(char(TAG_INT));
-                put_le<int64_t>(_out, v.as_int());
-                return true;
-            case Variant::Type::FLOAT:
-                _out.push_back(char(TAG_FLOAT));
-                put_le<uint64_t>(_out, std::bit_cast<uint64_t>(v.as_float()));
-                return true;
-            case Variant::Type::STRING:
-                return write_string(v.as_string());
-            case Variant::Type::VEC2I: {
-                Vec2i c = v.as_vec2i();
-                _out.push_back(char(TAG_VEC2I));
-                put_le<int32_t>(_out, c.x);
-                put_le<int32_t>(_out, c.y);
-                return true;
-            }
-            case Variant::Type::VEC2: {
-                Vec2 p = v.as_vec2();
-                _out.push_back(char(TAG_VEC2));
-                put_f32(_out, p.x);
-                put_f32(_out, p.y);
-                return true;
-            }
-            case Variant::Type::COLOR: {
-                Color c = v.as_color();
-                _out.push_back(char(TAG_COLOR));
-                put_f32(_out, c.r);
-                put_f32(_out, c.g);
-                put_f32(_out, c.b);
-                put_f32(_out, c.a);
-                return true;
-            }
-            case Variant::Type::ARRAY: {
-                if (depth >= ValueStore::MAX_DEPTH) return fail_depth();
-                Array a = v.as_array();
-                if (a.size() > UINT32_MAX) return fail("an array has more than 2^32 elements");
-                _out.push_back(char(TAG_ARRAY));
-                put_le<uint32_t>(_out, uint32_t(a.size()));
-                for (const Variant& item : a.items())
-                    if (!write(item, depth + 1)) return false;
-                return true;
-            }
-            case Variant::Type::DICTIONARY: {
-                if (depth >= ValueStore::MAX_DEPTH) return fail_depth();
-                Dictionary d = v.as_dict();
-                if (d.size() > UINT32_MAX) return fail("a dictionary has more than 2^32 entries");
-                _out.push_back(char(TAG_DICTIONARY));
-                put_le<uint32_t>(_out, uint32_t(d.size()));
-                for (auto [key, value] : d) {
-                    if (!key.is_string() && !key.is_int() && !key.is_vec2i())
-                        return fail(std::string("a dictionary key of type ") +
-                                    Variant::type_name(key.type()) + " (keys are strings, ints or cells)");
-                    if (!write(key, depth + 1) || !write(value, depth + 1)) return false;
-                }
-                return true;
-            }
+    void nil() { _out.push_back(char(TAG_NIL)); }
+    void boolean(bool b) {
+        _out.push_back(char(TAG_BOOL));
+        _out.push_back(char(b ? 1 : 0));
+    }
+    void integer(int64_t i) {
+        _out.push_back(char(TAG_INT));
+        put_le<int64_t>(_out, i);
+    }
+    void real(double d) {
+        _out.push_back(char(TAG_FLOAT));
+        put_le<uint64_t>(_out, std::bit_cast<uint64_t>(d));
+    }
+    bool string(const String& s) { return write_string(s); }
+    void cell(Vec2i c) {
+        _out.push_back(char(TAG_VEC2I));
+        put_le<int32_t>(_out, c.x);
+        put_le<int32_t>(_out, c.y);
+    }
+    void vec2(Vec2 p) {
+        _out.push_back(char(TAG_VEC2));
+        put_f32(_out, p.x);
+        put_f32(_out, p.y);
+    }
+    void color(Color c) {
+        _out.push_back(char(TAG_COLOR));
+        put_f32(_out, c.r);
+        put_f32(_out, c.g);
+        put_f32(_out, c.b);
+        put_f32(_out, c.a);
+    }
+    bool cut(const Variant&) { return fail_depth(); }
+
+    template <class Walk>
+    bool array(const Array& a, Walk& walk) {
+        if (a.size() > UINT32_MAX) return fail("an array has more than 2^32 elements");
+        _out.push_back(char(TAG_ARRAY));
+        put_le<uint32_t>(_out, uint32_t(a.size()));
+        for (const Variant& item : a.items())
+            if (!walk(item)) return false;
+        return true;
+    }
+
+    template <class Walk>
+    bool dictionary(const Dictionary& d, Walk& walk) {
+        if (d.size() > UINT32_MAX) return fail("a dictionary has more than 2^32 entries");
+        _out.push_back(char(TAG_DICTIONARY));
+        put_le<uint32_t>(_out, uint32_t(d.size()));
+        for (auto [key, value] : d) {
+            if (!key.is_string() && !key.is_int() && !key.is_vec2i())
+                return fail(std::string("a dictionary key of type ") + Variant::type_name(key.type()) +
+                            " (keys are strings, ints or cells)");
+            if (!walk(key) || !walk(value)) return false;
         }
-        return fail("a value has an unknown type");
+        return true;
     }
 
     const std::string& error() const { return _error; }
@@ -408,7 +398,7 @@ std::string ValueStore::encode(const Variant& value, std::string* error) {
     out.append(MAGIC, 4);
     put_le<uint32_t>(out, VERSION);
     Writer w(out);
-    if (!w.write(value, 0)) {
+    if (!walk_variant(value, w, MAX_DEPTH)) {
         set_error(error, w.error());
         return {};
     }

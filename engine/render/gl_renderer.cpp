@@ -389,11 +389,7 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _light_fbo);
     glViewport(0, 0, (_size.x + 1) / 2, (_size.y + 1) / 2);
-    glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(Vertex)), _verts.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_idx.size() * sizeof(uint32_t)), _idx.data(), GL_STREAM_DRAW);
+    _upload_geometry();
     glUseProgram(_light->gl.id());
     glUniform2f(_light->u_screen, float(_size.x), float(_size.y));
     glUniform1f(_light->u_y_sign, -1.0f);
@@ -421,8 +417,16 @@ void GlRenderer::render(const RenderFrame& frame) {
     Vec2i size{std::max(1, frame.size().x), std::max(1, frame.size().y)};
     _ensure_targets(size, int(frame.light_groups().size()));
     if (!frame.light_groups().empty()) _draw_lights(frame);
+    _build_batches(frame);
+    _upload_geometry();
+    _clear_targets(frame);
+    _draw_batches(frame);
+    _present(size);
+}
 
-    // Geometry of every item, in order, in window pixels.
+// Geometry of every item, in order, in window pixels, cut into batches that share a texture, a
+// material, a blend mode, light sampling, a target and a clip.
+void GlRenderer::_build_batches(const RenderFrame& frame) {
     _verts.clear();
     _idx.clear();
     _batches.clear();
@@ -453,12 +457,18 @@ void GlRenderer::render(const RenderFrame& frame) {
             _batches.back().count += c.index_count;
         }
     }
+}
 
+void GlRenderer::_upload_geometry() {
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(Vertex)), _verts.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_idx.size() * sizeof(uint32_t)), _idx.data(), GL_STREAM_DRAW);
+}
+
+// Every render target of the frame, then the scene, cleared; the light buffers bound for sampling.
+void GlRenderer::_clear_targets(const RenderFrame& frame) {
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, _light_tex);
@@ -469,7 +479,9 @@ void GlRenderer::render(const RenderFrame& frame) {
     Color cc = frame.clear_color();
     glClearColor(cc.r, cc.g, cc.b, cc.a);
     glClear(GL_COLOR_BUFFER_BIT);
+}
 
+void GlRenderer::_draw_batches(const RenderFrame& frame) {
     Program* current = nullptr;
     int current_blend = -1;
     const Texture* current_target = nullptr;
@@ -512,7 +524,10 @@ void GlRenderer::render(const RenderFrame& frame) {
     }
     glDisable(GL_SCISSOR_TEST);
     _drawn = true;
+}
 
+// The scene, scaled to the window's drawable size when it is shown.
+void GlRenderer::_present(Vec2i size) {
     if (_present_size.x > 0 && _present_size.y > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

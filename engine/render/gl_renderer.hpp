@@ -77,6 +77,12 @@ private:
     void _bind_target(const Texture* target, bool clear);
     void _apply_params(Program* p, const Material* m);
     void _draw_lights(const RenderFrame& frame);
+    // The steps of render(), in order after the lights.
+    void _build_batches(const RenderFrame& frame);
+    void _upload_geometry();
+    void _clear_targets(const RenderFrame& frame);
+    void _draw_batches(const RenderFrame& frame);
+    void _present(Vec2i size);
     void _flush_releases();
     static void _release(uint32_t id, uint64_t owner);
 

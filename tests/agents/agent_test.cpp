@@ -17,6 +17,7 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "tests/support/world_env.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 #include "world/pathfinding.hpp"
 #include "world/temple_area.hpp"
@@ -52,12 +53,10 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         start_world();
-        TempleArea::clear();
+        temple_area().clear();
     }
     void TearDown() override {
-        CharacterArt::clear_cache();
-        HdArt::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
         Paths::set_data_root_override("");
         WorldTest::TearDown();
     }
@@ -131,7 +130,7 @@ TEST_F(AgentTest, AWalkerOffTheRoadsWalksStraightOntoThem) {
 TEST_F(AgentTest, InsideTheTempleAreaEveryoneWalksAtTheInsidePace) {
     TempleArea::CellSet area;
     for (int x = 10; x < 32; ++x) area.insert({x, 20});
-    TempleArea::set_cells(area);
+    temple_area().set_cells(area);
     struct Case {
         bool own_pace;
         float expect_x;
@@ -392,9 +391,7 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         Paths::set_data_root_override(_art.path());
-        TextureCache::clear();
-        HdArt::clear_cache();
-        CharacterArt::clear_cache();
+        ArtCaches::reset_all();
     }
     // A picture of `frames` square frames of side 16, each visible from row 4 to row 13 and
     // marked in its first pixel by its number.

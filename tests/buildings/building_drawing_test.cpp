@@ -11,6 +11,7 @@
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "tests/support/world_env.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv::test {
@@ -141,8 +142,7 @@ protected:
     void SetUp() override {
         BuildingDrawingTest::SetUp();
         Paths::set_data_root_override(_root.path());
-        TextureCache::clear();
-        HdArt::clear_cache();
+        ArtCaches::reset_all();
         db().buildings.set("pic_hall", Dictionary{{"id", "pic_hall"}, {"size", Array{2, 2}},
                                                   {"stages", Array{Dictionary{{"cost", 10}}, Dictionary{{"cost", 10}},
                                                                    Dictionary{{"cost", 10}}}}});
@@ -150,9 +150,7 @@ protected:
         for (const char* n : names) picture(String("assets/buildings/pic_hall_") + n + ".png", 64, 40);
     }
     void TearDown() override {
-        BuildingArt::clear_cache();
-        HdArt::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
         Paths::set_data_root_override("");
         BuildingDrawingTest::TearDown();
     }

@@ -53,9 +53,9 @@ protected:
             ++reports;
             last_report = r;
         }));
-        for (Signal<Building*>* s : {&events().building_completed, &events().building_fully_built,
-                                     &events().building_upgraded, &events().building_upgrade_started,
-                                     &events().building_progressed, &events().building_placed})
+        for (EventBus::BuildingSignal* s : {&events().building_completed, &events().building_fully_built,
+                                            &events().building_upgraded, &events().building_upgrade_started,
+                                            &events().building_progressed, &events().building_placed})
             _links.push_back(s->connect([this, s](Building* b) { heard.push_back({name_of(s), b, 0}); }));
         _links.push_back(events().building_stage_done.connect(
             [this](Building* b, int n) { heard.push_back({"stage_done", b, n}); }));
@@ -75,7 +75,7 @@ protected:
         int n;
         bool operator==(const Heard&) const = default;
     };
-    String name_of(Signal<Building*>* s) {
+    String name_of(EventBus::BuildingSignal* s) {
         if (s == &events().building_completed) return "completed";
         if (s == &events().building_fully_built) return "fully_built";
         if (s == &events().building_upgraded) return "upgraded";
@@ -103,8 +103,8 @@ private:
 // beside the river.
 TEST_F(RegistryTest, PlacementCheckInItsOrder) {
     roads().add_free({{20, 5}, {21, 5}, {22, 5}, {23, 5}});
-    const Terrain& terrain = Terrain::current();
-    ASSERT_TRUE(terrain.blocks({24, 7}) && terrain.blocks({24, 3}) && !terrain.blocks({23, 6}));
+    const Terrain& ground = terrain();
+    ASSERT_TRUE(ground.blocks({24, 7}) && ground.blocks({24, 3}) && !ground.blocks({23, 6}));
     reg().reserve({{2, 2}});
     reg().place("t_small", {9, 3});  // a site: occupies (9, 3)
 
@@ -197,7 +197,7 @@ TEST_F(RegistryTest, PlacingPaysAndAnnouncesThenMovingAndRemoving) {
     Building* b = reg().place("t_hall", {4, 8}, 1);  // on forest
     ASSERT_NE(b, nullptr);
     EXPECT_DOUBLE_EQ(res().merit_funds, 1000 - 100 - 60);
-    EXPECT_FALSE(Terrain::current().is_forest({4, 8}));
+    EXPECT_FALSE(terrain().is_forest({4, 8}));
     EXPECT_EQ(b->total_days, 1.0);
     EXPECT_DOUBLE_EQ(b->work_left(), DAY);
     EXPECT_EQ(reg().queue(), std::vector<Building*>{b});
@@ -207,10 +207,10 @@ TEST_F(RegistryTest, PlacingPaysAndAnnouncesThenMovingAndRemoving) {
 
     // A move onto forest clears it free; the building's own old cells count as free.
     const double before = res().merit_funds;
-    ASSERT_TRUE(Terrain::current().is_forest({6, 9}));
+    ASSERT_TRUE(terrain().is_forest({6, 9}));
     EXPECT_TRUE(reg().move(b, {5, 9}, 4));
     EXPECT_EQ(b->facing(), 0);
-    EXPECT_FALSE(Terrain::current().is_forest({6, 9}));
+    EXPECT_FALSE(terrain().is_forest({6, 9}));
     EXPECT_DOUBLE_EQ(res().merit_funds, before);
     EXPECT_EQ(reg().building_at({4, 8}), nullptr);
     EXPECT_EQ(reg().building_at({6, 10}), b);

@@ -94,7 +94,7 @@ public:
             a.set("do", "speed");
             a.set("index", _rng.randi_range(1, 4));
         } else {
-            a.set("do", "reload_off");
+            a.set("do", "reload");
         }
         return a;
     }

@@ -1,5 +1,6 @@
 #include "tests/support/world_env.hpp"
 
+#include "app/world_scene.hpp"
 #include "buildings/building.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -8,7 +9,6 @@
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/temple_area.hpp"
-#include "world/world_scene.hpp"
 
 namespace jv::test {
 
@@ -24,7 +24,7 @@ void WorldTest::TearDown() {
     HeadlessTreeTest::TearDown();
     set_data(nullptr);
     set_bus(nullptr);
-    TempleArea::clear();
+    temple_area().clear();
     TranslationServer::clear();
     TranslationServer::set_locale("th");
 }

@@ -8,6 +8,7 @@
 #include "services/data_db.hpp"
 #include "services/services.hpp"
 #include "tests/support/test_env.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 #include "world/tile_art.hpp"
 
@@ -89,7 +90,7 @@ TEST(TileArtTest, CellHashAndGreying) {
     EXPECT_EQ(TileArt::greyed(tex), a) << "made once";
     EXPECT_EQ(a->image(), grey);
     EXPECT_EQ(TileArt::greyed(nullptr), nullptr);
-    TileArt::clear_cache();
+    ArtCaches::reset_all();
 }
 
 class HdArtTest : public JorvaneTest {
@@ -97,8 +98,7 @@ protected:
     void SetUp() override {
         JorvaneTest::SetUp();
         Paths::set_data_root_override(_root.path());
-        TextureCache::clear();
-        HdArt::clear_cache();
+        ArtCaches::reset_all();
         _db.balance = Dictionary{{"art", Dictionary{{"hd", false}}}};
         set_data(&_db);
         picture("assets/tiles/dirt.png", 4);
@@ -107,8 +107,7 @@ protected:
     }
     void TearDown() override {
         set_data(nullptr);
-        HdArt::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
         Paths::set_data_root_override("");
         JorvaneTest::TearDown();
     }

@@ -219,10 +219,10 @@ TEST_F(CalmTest, ClearedForestLosesItsNature) {
     step_frames(1);
     const Vec2i kuti{5, 12};
     EXPECT_DOUBLE_EQ(calm().get_calm(kuti), 60.0);
-    Terrain::current().clear({{5, 10}});  // the rest of row 10 is still within reach
+    terrain().clear({{5, 10}});  // the rest of row 10 is still within reach
     EXPECT_DOUBLE_EQ(calm().get_calm(kuti), 60.0);
     EXPECT_TRUE(calm().dirty());
-    Terrain::current().clear({{4, 10}, {6, 10}, {7, 10}});
+    terrain().clear({{4, 10}, {6, 10}, {7, 10}});
     EXPECT_DOUBLE_EQ(calm().get_calm(kuti), 50.0);
     EXPECT_FALSE(calm().breakdown({kuti, {1, 1}}).nature);
     EXPECT_TRUE(calm().breakdown({{5, 11}, {1, 1}}).nature);

@@ -1,5 +1,5 @@
-// The road map: start roads, road kinds and removal, temple ways and access from a gate connected to
-// the map's edge, plazas, the founding plan, side-gate plans, and restoring roads from a save.
+// The road map: start roads, road kinds and removal, temple ways from a gate connected to the map's
+// edge (and no access without them), plazas, the founding plan, side-gate plans, and restoring roads from a save.
 
 #include "buildings/building.hpp"
 #include "services/data_db.hpp"
@@ -37,10 +37,10 @@ TEST_F(RoadMapTest, StartRoadsOfTheTestMap) {
     EXPECT_EQ(r.nearest_gate({2, 2}), GATE);
     EXPECT_TRUE(RoadMap::is_founded());
     // The temple area: three cells around the ways, never the public road.
-    EXPECT_TRUE(TempleArea::has({11, 13}));
-    EXPECT_TRUE(TempleArea::has({17, 22}));
-    EXPECT_FALSE(TempleArea::has({10, 16}));
-    EXPECT_FALSE(TempleArea::has({14, 20}));
+    EXPECT_TRUE(temple_area().has({11, 13}));
+    EXPECT_TRUE(temple_area().has({17, 22}));
+    EXPECT_FALSE(temple_area().has({10, 16}));
+    EXPECT_FALSE(temple_area().has({14, 20}));
     // The pathfinding node heard the start roads.
     EXPECT_TRUE(paths().is_walkable({0, 20}));
     EXPECT_TRUE(paths().is_walkable({14, 16}));
@@ -98,7 +98,7 @@ TEST_F(RoadMapTest, BuildingRules) {
     EXPECT_FALSE(r.beside_public({14, 20})) << "a road cell is never beside the public road";
 
     // Price: 10 a new cell, 15 more for each forest cell among them.
-    ASSERT_TRUE(Terrain::current().is_forest({18, 14}));
+    ASSERT_TRUE(terrain().is_forest({18, 14}));
     EXPECT_DOUBLE_EQ(r.cost({{16, 14}, {18, 14}, {14, 17}}), 10.0 * 2 + 15.0);
     EXPECT_EQ(r.new_cells({{17, 14}, {14, 17}}), std::vector<Vec2i>{Vec2i(17, 14)});
 
@@ -113,29 +113,6 @@ TEST_F(RoadMapTest, BuildingRules) {
     EXPECT_EQ(RoadMap::plan({4, 4}, {4, 4}, true), std::vector<Vec2i>{Vec2i(4, 4)});
 }
 
-TEST_F(RoadMapTest, AccessFromTheTempleWays) {
-    start_world();
-    Building* beside_way = place("kuti", {15, 17});
-    Building* beside_public = place("kuti", {20, 19});
-    Building* far = place("kuti", {5, 5});
-    EXPECT_TRUE(beside_way->has_access());
-    EXPECT_FALSE(beside_public->has_access()) << "a public road gives no access";
-    EXPECT_FALSE(far->has_access());
-    EXPECT_EQ(roads().access_cells(*beside_way), std::vector<Vec2i>{Vec2i(14, 17)});
-
-    // Front only: the kuti faces down (0, 1), away from the way on its left.
-    db().balance.get_dict("roads").set("entrance_front_only", true);
-    EXPECT_FALSE(roads().has_access(*beside_way));
-    beside_way->setup("kuti", {15, 17}, 3);  // facing (-1, 0)
-    EXPECT_TRUE(roads().has_access(*beside_way));
-
-    // Taking the road away takes the access with it.
-    db().balance.get_dict("roads").set("entrance_front_only", false);
-    roads().remove({14, 18});
-    EXPECT_FALSE(beside_way->has_access());
-    EXPECT_FALSE(roads().is_temple_way({14, 17}));
-}
-
 TEST_F(RoadMapTest, ARoadNetworkOffTheBorderHasNoWays) {
     create_services(root());
     ASSERT_TRUE(db().select_map(TEST_MAP));
@@ -147,7 +124,7 @@ TEST_F(RoadMapTest, ARoadNetworkOffTheBorderHasNoWays) {
     EXPECT_TRUE(roads().has_road({6, 7}));
     EXPECT_FALSE(roads().is_connected_road({2, 5}));
     EXPECT_TRUE(roads().temple_ways().empty());
-    EXPECT_EQ(TempleArea::size(), 0);
+    EXPECT_EQ(temple_area().size(), 0);
     EXPECT_FALSE(place("kuti", {7, 7})->has_access());
 }
 
@@ -254,7 +231,7 @@ TEST_F(FoundingTest, TheDefaultMapLoadsAndWaitsForTheFounding) {
     EXPECT_EQ(roads().nearest_gate({20, 20}), RoadMap::NO_CELL);
     EXPECT_EQ(roads().gate_plan({20, 45}).reason, "not_founded");
     EXPECT_TRUE(roads().is_public({44, 46})) << "the bridge";
-    EXPECT_TRUE(Terrain::current().blocks({44, 46}));
+    EXPECT_TRUE(terrain().blocks({44, 46}));
 }
 
 TEST_F(FoundingTest, PlanReasons) {

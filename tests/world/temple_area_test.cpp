@@ -23,7 +23,7 @@ protected:
             path.push_back({i, 0});
         }
         for (int i = 0; i < outside; ++i) path.push_back({i, 1});
-        TempleArea::set_cells(area);
+        temple_area().set_cells(area);
         return path;
     }
 };
@@ -42,19 +42,19 @@ TEST_F(TempleAreaTest, OutsideSpeedFitsTheWantedHours) {
     };
     for (const Case& c : cases) {
         const std::vector<Vec2i> path = trip(c.inside, c.outside);
-        EXPECT_EQ(TempleArea::split(path), std::make_pair(c.inside, c.outside));
-        const double speed = TempleArea::outside_speed_for(path, c.hours, c.usual, c.least);
+        EXPECT_EQ(temple_area().split(path), std::make_pair(c.inside, c.outside));
+        const double speed = temple_area().outside_speed_for(path, c.hours, c.usual, c.least);
         EXPECT_DOUBLE_EQ(speed, c.speed) << c.inside << "/" << c.outside;
-        EXPECT_DOUBLE_EQ(TempleArea::walk_hours(path, speed), c.trip_hours) << c.inside << "/" << c.outside;
+        EXPECT_DOUBLE_EQ(temple_area().walk_hours(path, speed), c.trip_hours) << c.inside << "/" << c.outside;
     }
     EXPECT_DOUBLE_EQ(TempleArea::hours_for(0, 1, 0.0), 1000.0);  // a speed of 0 counts as 0.001
-    EXPECT_DOUBLE_EQ(TempleArea::planned_hours(trip(6, 30), 40.0), 1.0);
+    EXPECT_DOUBLE_EQ(temple_area().planned_hours(trip(6, 30), 40.0), 1.0);
 }
 
 TEST_F(TempleAreaTest, EmptyAreaMeansEverythingIsOutside) {
-    TempleArea::clear();
-    EXPECT_EQ(TempleArea::size(), 0);
-    EXPECT_EQ(TempleArea::split({{1, 1}, {2, 2}}), std::make_pair(0, 2));
+    temple_area().clear();
+    EXPECT_EQ(temple_area().size(), 0);
+    EXPECT_EQ(temple_area().split({{1, 1}, {2, 2}}), std::make_pair(0, 2));
 }
 
 TEST_F(TempleAreaTest, PaceOfZeroOrLessUsesTheDefaults) {

@@ -93,27 +93,44 @@ TEST_F(TerrainTest, ClearingForestAnnouncesWhatWasCleared) {
 
 TEST_F(TerrainTest, ANewMapGivesAWholeTerrain) {
     start_world();
-    Terrain& first = Terrain::current();
+    Terrain& first = terrain();
     const Vec2i tree = first.cells_of(Terrain::FOREST).front();
     first.clear({tree});
-    EXPECT_FALSE(Terrain::current().is_forest(tree));
-    const Dictionary saved = Terrain::current().snapshot();
+    EXPECT_FALSE(terrain().is_forest(tree));
+    const Dictionary saved = terrain().snapshot();
 
     ASSERT_TRUE(db().select_map(TEST_MAP));  // the same map again, for a new game
-    EXPECT_TRUE(Terrain::current().is_forest(tree));
-    EXPECT_EQ(Terrain::current().build_key(), String(TEST_MAP) + "/" + std::to_string(db().map_generation));
+    EXPECT_TRUE(terrain().is_forest(tree));
+    EXPECT_EQ(terrain().build_key(), String(TEST_MAP) + "/" + std::to_string(db().map_generation));
 
     // A load clears again what the save had cleared, and says so.
     Array heard;
     events().forest_cleared.connect([&](const Array& cells) { heard = cells; });
-    Terrain::current().restore(saved);
-    EXPECT_FALSE(Terrain::current().is_forest(tree));
+    terrain().restore(saved);
+    EXPECT_FALSE(terrain().is_forest(tree));
     EXPECT_EQ(heard, Array{tree});
+}
+
+TEST_F(TerrainTest, AReloadKeepsTheForestClearedInPlay) {
+    start_world();
+    const Vec2i tree = terrain().cells_of(Terrain::FOREST).front();
+    terrain().clear({tree});
+    const int forest = int(terrain().cells_of(Terrain::FOREST).size());
+    ASSERT_TRUE(db().reload());
+    EXPECT_FALSE(terrain().is_forest(tree)) << "the reload brought the cleared forest back";
+    EXPECT_EQ(int(terrain().cells_of(Terrain::FOREST).size()), forest);
+    // Kept through a second reload, and a save made now still lists it as cleared.
+    ASSERT_TRUE(db().reload());
+    EXPECT_FALSE(terrain().is_forest(tree));
+    EXPECT_FALSE(terrain().snapshot().has(tree));
+    // A new game on the same map starts from the whole forest.
+    ASSERT_TRUE(db().select_map(TEST_MAP));
+    EXPECT_TRUE(terrain().is_forest(tree));
 }
 
 TEST_F(TerrainTest, BetaHasRiverMarshAndForest) {
     create_services(root());
-    const Terrain& t = Terrain::current();
+    const Terrain& t = terrain();
     EXPECT_FALSE(t.cells_of(Terrain::WATER).empty());
     EXPECT_FALSE(t.cells_of(Terrain::MARSH).empty());
     EXPECT_FALSE(t.cells_of(Terrain::FOREST).empty());

@@ -6,7 +6,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/input_event_key.hpp"
 #include "engine/input/input_event_mouse_button.hpp"
-#include "support/test_env.hpp"
+#include "support/input_tree.hpp"
 
 namespace jv {
 namespace {
@@ -44,17 +44,8 @@ struct PanelHook {
     }
 };
 
-class InputDispatchTest : public test::HeadlessTreeTest {
+class InputDispatchTest : public test::InputTreeTest {
 protected:
-    void SetUp() override {
-        HeadlessTreeTest::SetUp();
-        Input::reset();
-        Input::attach(tree());
-    }
-    void TearDown() override {
-        Input::reset();
-        HeadlessTreeTest::TearDown();
-    }
     Listener* add(Node* parent, const std::string& name, bool input_pass, bool unhandled_pass) {
         return parent->add_child(std::make_unique<Listener>(name, log, input_pass, unhandled_pass));
     }

@@ -1,7 +1,7 @@
 #pragma once
-// A headless tree for interface tests: the kit's Gui takes events through Input, and `click`,
-// `move` and `wheel` post them the way the window would (window pixels; no viewport, so the
-// interface scale is 1).
+// A headless tree for interface tests (the input tree of tests/support/input_tree.hpp): the kit's
+// Gui takes events through Input, and `click`, `move` and `wheel` post them the way the window
+// would (window pixels; no viewport, so the interface scale is 1).
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "engine/input/input_event_mouse_wheel.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/gui.hpp"
-#include "support/test_env.hpp"
+#include "support/input_tree.hpp"
 
 namespace jv::test {
 
@@ -25,17 +25,8 @@ inline std::unique_ptr<Control> area(Vec2 size, const char* name = "Area") {
     return c;
 }
 
-class UiTest : public HeadlessTreeTest {
+class UiTest : public InputTreeTest {
 protected:
-    void SetUp() override {
-        HeadlessTreeTest::SetUp();
-        Input::reset();
-        Input::attach(tree());
-    }
-    void TearDown() override {
-        HeadlessTreeTest::TearDown();
-        Input::reset();
-    }
     Control* make_area(Vec2 size) {
         Control* a = root()->add_child(area(size));
         a->reset_size();

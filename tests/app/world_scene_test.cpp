@@ -1,8 +1,8 @@
 // The world scene's map nodes and their order, and the test map kept out of the map list.
 
+#include "app/world_scene.hpp"
 #include "services/data_db.hpp"
 #include "tests/support/world_env.hpp"
-#include "world/world_scene.hpp"
 
 namespace jv::test {
 namespace {

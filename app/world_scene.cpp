@@ -1,4 +1,4 @@
-#include "world/world_scene.hpp"
+#include "app/world_scene.hpp"
 
 #include "buildings/building_registry.hpp"
 #include "world/calm_map.hpp"

@@ -1,8 +1,9 @@
-#include "agents/activity_icon.hpp"
+#include "world/activity_icon.hpp"
 
 #include <cmath>
 #include <unordered_map>
 
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv {
@@ -56,6 +57,8 @@ void ActivityIcon::draw_world(Canvas& canvas, std::string_view activity, Vec2 at
     if (!pic.texture) return;
     HdArt::draw(canvas, pic.texture, pic.scale, centred_corner(pic.texture, pic.scale, at));
 }
+
+[[maybe_unused]] const bool activityicon_reset_added = ArtCaches::add(&ActivityIcon::clear_cache);
 
 void ActivityIcon::clear_cache() { loaded().clear(); }
 

@@ -1,11 +1,12 @@
 // Activity icons: the table, shared pictures, drawing centred on whole pixels, and a missing
 // picture looked for once.
 
-#include "agents/activity_icon.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "tests/support/test_env.hpp"
+#include "world/activity_icon.hpp"
+#include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv::test {
@@ -16,14 +17,10 @@ protected:
     void SetUp() override {
         JorvaneTest::SetUp();
         Paths::set_data_root_override(_root.path());
-        TextureCache::clear();
-        HdArt::clear_cache();
-        ActivityIcon::clear_cache();
+        ArtCaches::reset_all();
     }
     void TearDown() override {
-        ActivityIcon::clear_cache();
-        HdArt::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
         Paths::set_data_root_override("");
         JorvaneTest::TearDown();
     }

@@ -1,0 +1,46 @@
+#pragma once
+// The bench programs' world: quiet logs and the packaged data, a scene tree with the core services,
+// the world scene built under its root and one frame run; on the way out the service accessors are
+// cleared. Header only, so that every bench program stays one file.
+
+#include <functional>
+
+#include "app/world_scene.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/text/translation_server.hpp"
+#include "services/services.hpp"
+
+namespace jv::bench {
+
+// Console logging off and the data from the source tree: what every bench program does first.
+inline void use_packaged_data() {
+    logging::set_console(false, false);
+    Paths::set_data_root_override(JORVANE_SOURCE_DIR);
+}
+
+struct BenchWorld {
+    SceneTree tree;
+    Node* world = nullptr;
+
+    // `before_scene` runs once the services exist, to change the data the scene is built on.
+    explicit BenchWorld(double frame_seconds = 1.0 / 60.0, const std::function<void()>& before_scene = {}) {
+        use_packaged_data();
+        create_services(tree.root());
+        if (before_scene) before_scene();
+        world = tree.root()->add_child(WorldScene::build());
+        tree.step(frame_seconds);
+    }
+    ~BenchWorld() {
+        world = nullptr;
+        set_data(nullptr);
+        set_bus(nullptr);
+        set_game_clock(nullptr);
+        TranslationServer::clear();
+    }
+    BenchWorld(const BenchWorld&) = delete;
+    BenchWorld& operator=(const BenchWorld&) = delete;
+};
+
+}  // namespace jv::bench

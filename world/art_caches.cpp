@@ -1,0 +1,28 @@
+#include "world/art_caches.hpp"
+
+#include <vector>
+
+#include "engine/render/texture_cache.hpp"
+
+namespace jv {
+
+namespace {
+
+std::vector<ArtCaches::Reset>& resets() {
+    static std::vector<ArtCaches::Reset> list;
+    return list;
+}
+
+}  // namespace
+
+bool ArtCaches::add(Reset reset) {
+    resets().push_back(reset);
+    return true;
+}
+
+void ArtCaches::reset_all() {
+    TextureCache::clear();
+    for (Reset r : resets()) r();
+}
+
+}  // namespace jv
