@@ -34,4 +34,11 @@ int LaneRegistry::count() {
     return int(n);
 }
 
+std::vector<std::pair<Vec2i, Agent*>> LaneRegistry::entries() {
+    std::vector<std::pair<Vec2i, Agent*>> out;
+    for (const auto& [cell, list] : cells())
+        for (Agent* a : list) out.emplace_back(cell, a);
+    return out;
+}
+
 }  // namespace jv

@@ -27,6 +27,8 @@ public:
     static const List& walkers_at(Vec2i cell);
     // How many walkers are registered in all (tests).
     static int count();
+    // Every registration, cell by cell (checks of a running world; not for hot paths).
+    static std::vector<std::pair<Vec2i, Agent*>> entries();
 
 private:
     static std::unordered_map<Vec2i, List>& cells();

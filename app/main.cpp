@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/game_version.hpp"
+#include "app/scenario/scenario_runner.hpp"
 #include "app/world_scene.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/audio/audio_server.hpp"
@@ -19,6 +20,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     jv::OS::set_cmdline(options.all_args, options.user_args);
+
+    // A scenario run plays a scripted game with no window and no player.
+    jv::String scenario;
+    jv::ScenarioRunner::Options scenario_options;
+    jv::String scenario_error;
+    if (!jv::ScenarioRunner::parse_args(options.user_args, scenario, scenario_options, scenario_error)) {
+        std::fprintf(stderr, "jorvane: %s\n", scenario_error.c_str());
+        return 2;
+    }
+    if (!scenario.empty()) {
+        jv::logging::open_file(jv::Paths::user_dir());
+        jv::log_info("Jorvane %s: scenario %s", jv::game_version(), scenario.c_str());
+        int code = 0;
+        {
+            jv::ScenarioRunner runner(jv::ScenarioFile::read(scenario), scenario_options);
+            code = runner.run();
+            if (code != 0) std::fprintf(stderr, "jorvane: scenario %s: %s\n", scenario.c_str(), runner.message().c_str());
+        }
+        jv::log_info("Jorvane: exit %d", code);
+        jv::logging::close_file();
+        return code;
+    }
 
     jv::logging::open_file(jv::Paths::user_dir());
     jv::log_info("Jorvane %s%s", jv::game_version(), options.headless ? " (headless)" : "");

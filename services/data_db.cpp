@@ -364,6 +364,7 @@ bool DataDB::reload() {
     }
 
     Dictionary old_balance = balance;
+    ++reload_count;
     buildings = new_buildings;
     balance = new_balance;
     Routines::apply(balance);

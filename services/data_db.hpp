@@ -44,6 +44,9 @@ public:
     String map_id = DEFAULT_MAP_ID;
     bool map_chosen = false;
     int map_generation = 0;
+    // Raised by one by every successful `reload` (the game goes on after one; a map selection is
+    // a new game).
+    int reload_count = 0;
 
     // ---- lookups ----
     Dictionary get_building(const String& id) const;

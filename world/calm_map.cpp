@@ -195,6 +195,31 @@ void CalmMap::_forget(const Building* b, bool for_good) {
     if (for_good) _known.erase(_known.begin() + (e - _known.data()));
 }
 
+String CalmMap::compare_with_rebuild() const {
+    CalmMap fresh;
+    fresh._settings = _settings;
+    fresh._reset_layers();
+    fresh._stamp_nature();
+    for (const Entry& e : _known)
+        if (MapBuilding* b = e.building.get()) {
+            BuildingEvent again;
+            again.building = e.key;
+            again.map = b;
+            fresh._stamp(again);
+        }
+    if (fresh._size != _size) return "the calm map's size differs from the map's";
+    for (size_t i = 0; i < _quiet.size(); ++i) {
+        const bool same = fresh._quiet[i] == _quiet[i] && fresh._wells[i] == _wells[i] &&
+                          fresh._nature[i] == _nature[i] && fresh._halls[i] == _halls[i] &&
+                          std::abs(fresh._noise[i] - _noise[i]) < 1e-6;
+        if (!same) {
+            const Vec2i c{int(i % size_t(_size.x)), int(i / size_t(_size.x))};
+            return "the calm layers at " + IsoGrid::cell_text(c) + " differ from a fresh build";
+        }
+    }
+    return {};
+}
+
 void CalmMap::_add_nature_square(Vec2i cell, int sign) {
     const int r = _settings.quiet_range;
     const int x0 = std::max(0, cell.x - r), y0 = std::max(0, cell.y - r);

@@ -99,6 +99,9 @@ public:
     double average = 0.0;
 
     const Settings& settings() const { return _settings; }
+    // A check for tests and scenario runs: whether the layers equal a fresh build from the terrain
+    // and the buildings still known; "" when they do, else the first cell that differs.
+    String compare_with_rebuild() const;
     Vec2i map_size() const { return _size; }
     bool dirty() const { return _dirty; }
 

@@ -62,6 +62,7 @@ Vec2i Pathfinding::_nearest_start(Vec2i from) const {
 }
 
 std::vector<Vec2i> Pathfinding::find_path(Vec2i from, Vec2i to) {
+    ++_searches;
     if (!is_walkable(to)) return {};
     const Vec2i start = is_walkable(from) ? from : _nearest_start(from);
     if (start == NO_CELL) return {};

@@ -35,6 +35,8 @@ public:
     bool is_walkable(Vec2i cell) const;
     // Cells to walk, ending at the goal (the start is left out when it is `from` itself).
     std::vector<Vec2i> find_path(Vec2i from, Vec2i to);
+    // Searches made since the node was made (benchmarks).
+    uint64_t searches() const { return _searches; }
     // The door nearest to `near`, or NO_CELL.
     Vec2i entrance_for(const MapBuilding& building, Vec2i near) const;
     Vec2i work_cell_for(const MapBuilding& building, Vec2i near) const;
@@ -47,6 +49,7 @@ public:
     void exit_tree() override;
 
 private:
+    uint64_t _searches = 0;
     void _on_roads_changed(const Array& added, const Array& removed);
     void _set_walkable(Vec2i cell, bool walkable);
     Vec2i _nearest_start(Vec2i from) const;

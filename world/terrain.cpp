@@ -50,9 +50,22 @@ Terrain& terrain() {
     if (!shared_terrain || shared_terrain->_key != key || shared_terrain->_source != source) {
         Dictionary shapes;
         if (const DataDB* db = data()) shapes = db->balance.get_dict("terrain");
-        shared_terrain = std::make_unique<Terrain>(shapes, IsoGrid::map_size());
-        shared_terrain->_key = key;
-        shared_terrain->_source = source;
+        auto fresh = std::make_unique<Terrain>(shapes, IsoGrid::map_size());
+        const DataDB* db = data();
+        // A data reload goes on with the game on the same map: what was cleared in play stays
+        // cleared (a new game on the same map is a new selection and starts from the whole forest).
+        if (shared_terrain && db && db->reload_count != shared_terrain->_reloads && shared_terrain->_source == source &&
+            shared_terrain->_map_id == db->map_id && shared_terrain->_size == fresh->_size)
+            for (const Vec2i& c : shared_terrain->_cleared)
+                if (fresh->is_forest(c)) {
+                    fresh->_set(c, Terrain::NONE);
+                    fresh->_cleared.push_back(c);
+                }
+        fresh->_key = key;
+        fresh->_map_id = db ? db->map_id : String();
+        fresh->_source = source;
+        fresh->_reloads = db ? db->reload_count : 0;
+        shared_terrain = std::move(fresh);
     }
     return *shared_terrain;
 }
@@ -142,6 +155,7 @@ void Terrain::clear(const std::vector<Vec2i>& cells) {
     for (const Vec2i& c : cells) {
         if (!is_forest(c)) continue;
         _set(c, NONE);
+        _cleared.push_back(c);
         cleared.push_back(c);
     }
     if (cleared.empty()) return;

@@ -50,7 +50,10 @@ private:
     Vec2i _size;
     std::vector<uint8_t> _kinds;  // row-major, one per map cell
     String _key;
+    String _map_id;
     uint64_t _source = 0;  // the data service it was built from
+    int _reloads = 0;      // the data service's reload count then
+    std::vector<Vec2i> _cleared;  // forest cells cleared in play, in order
 
     friend Terrain& terrain();
 };

@@ -15,6 +15,20 @@ static uint64_t splitmix64(uint64_t& x) {
 
 static inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
+namespace {
+bool g_seeded = false;
+uint64_t g_seed_state = 0;
+}  // namespace
+
+void Rng::set_seed_source(uint64_t seed) {
+    g_seeded = true;
+    g_seed_state = seed;
+}
+
+void Rng::clear_seed_source() { g_seeded = false; }
+
+bool Rng::has_seed_source() { return g_seeded; }
+
 Rng::Rng() { randomize(); }
 
 void Rng::set_seed(uint64_t seed) {
@@ -24,6 +38,10 @@ void Rng::set_seed(uint64_t seed) {
 }
 
 void Rng::randomize() {
+    if (g_seeded) {
+        set_seed(splitmix64(g_seed_state));
+        return;
+    }
     std::random_device rd;
     uint64_t s = (uint64_t(rd()) << 32) ^ rd();
     s ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());

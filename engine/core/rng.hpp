@@ -13,6 +13,13 @@ public:
     Rng();  // random seed
     explicit Rng(uint64_t seed) { set_seed(seed); }
 
+    // Reproducible runs (scenarios, soak tests): while a source seed is set, every generator made
+    // or randomized takes its seed from one sequence drawn from it, so the same seed and the same
+    // order of creation give the same numbers everywhere. `clear_seed_source` goes back to random.
+    static void set_seed_source(uint64_t seed);
+    static void clear_seed_source();
+    static bool has_seed_source();
+
     void set_seed(uint64_t seed);
     void randomize();
     uint64_t seed() const { return _seed; }

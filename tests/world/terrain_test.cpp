@@ -111,6 +111,23 @@ TEST_F(TerrainTest, ANewMapGivesAWholeTerrain) {
     EXPECT_EQ(heard, Array{tree});
 }
 
+TEST_F(TerrainTest, AReloadKeepsTheForestClearedInPlay) {
+    start_world();
+    const Vec2i tree = terrain().cells_of(Terrain::FOREST).front();
+    terrain().clear({tree});
+    const int forest = int(terrain().cells_of(Terrain::FOREST).size());
+    ASSERT_TRUE(db().reload());
+    EXPECT_FALSE(terrain().is_forest(tree)) << "the reload brought the cleared forest back";
+    EXPECT_EQ(int(terrain().cells_of(Terrain::FOREST).size()), forest);
+    // Kept through a second reload, and a save made now still lists it as cleared.
+    ASSERT_TRUE(db().reload());
+    EXPECT_FALSE(terrain().is_forest(tree));
+    EXPECT_FALSE(terrain().snapshot().has(tree));
+    // A new game on the same map starts from the whole forest.
+    ASSERT_TRUE(db().select_map(TEST_MAP));
+    EXPECT_TRUE(terrain().is_forest(tree));
+}
+
 TEST_F(TerrainTest, BetaHasRiverMarshAndForest) {
     create_services(root());
     const Terrain& t = terrain();

@@ -1,0 +1,365 @@
+#include "app/scenario/scenario_actions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/scenario/scenario_file.hpp"
+#include "app/scenario/scenario_runner.hpp"
+#include "app/scenario/scenario_walker.hpp"
+#include "app/scenario/state_dump.hpp"
+#include "buildings/build_command.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
+#include "engine/core/rng.hpp"
+#include "services/data_db.hpp"
+#include "services/game_clock.hpp"
+#include "services/resources.hpp"
+#include "services/services.hpp"
+#include "world/iso_grid.hpp"
+#include "world/pathfinding.hpp"
+#include "world/road_map.hpp"
+#include "world/terrain.hpp"
+
+namespace jv {
+
+namespace {
+
+using Field = ScenarioActions::Field;
+
+bool is_cell(const Variant& v) {
+    if (v.is_vec2i()) return true;
+    if (!v.is_array()) return false;
+    const Array a = v.as_array();
+    return a.size() == 2 && a.at(0).is_whole() && a.at(1).is_whole() && std::abs(a.at(0).as_float()) < 1e9 &&
+           std::abs(a.at(1).as_float()) < 1e9;
+}
+
+std::vector<Vec2i> cells_of(const Dictionary& a, const char* key) {
+    std::vector<Vec2i> out;
+    for (const Variant& v : a.get_array(key)) out.push_back(v.as_cell());
+    return out;
+}
+
+
+Building* building_at(ScenarioRunner& run, const ScenarioAction& a, const char* key = "cell") {
+    BuildingRegistry* reg = run.registry();
+    return reg ? reg->building_at(a.args.get_cell(key)) : nullptr;
+}
+
+// ---- the map ----
+
+String do_found(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "no_road_map";
+    if (roads->gate != RoadMap::NO_CELL) return "founded";
+    const RoadMap::FoundingPlan plan = roads->founding_plan(a.args.get_cell("cell"));
+    if (!plan.ok) return plan.reason;
+    if (!roads->found(plan)) return "refused";
+    // The first monk's camp comes with the monk roster; until then the cell is only noted.
+    if (a.args.has("camp"))
+        log_info("Scenario: camp at %s noted (no monk roster yet)", IsoGrid::cell_text(a.args.get_cell("camp")).c_str());
+    return {};
+}
+
+String do_place(ScenarioRunner& run, const ScenarioAction& a) {
+    BuildingRegistry* reg = run.registry();
+    if (!reg) return "no_registry";
+    const String id = a.args.get_string("id");
+    const Vec2i cell = a.args.get_cell("cell");
+    const int facing = int(a.args.get_int("facing", 0));
+    const bool free = a.args.get_bool("free"), instant = a.args.get_bool("instant");
+    PlaceCommand command(*reg, id, cell, facing, free, instant);
+    if (String why = command.check(); !why.empty()) return why;
+    return command.apply() ? String() : String("refused");
+}
+
+String do_demolish(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "no_building";
+    if (!BuildingRegistry::can_demolish(*b)) return "cannot_demolish";
+    run.registry()->demolish(b);
+    return {};
+}
+
+String do_move(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "no_building";
+    const Vec2i to = a.args.get_cell("to");
+    const int facing = int(a.args.get_int("facing", b->facing()));
+    MoveCommand command(*run.registry(), b, to, facing);
+    if (String why = command.check(); !why.empty()) return why;
+    return command.apply() ? String() : String("refused");
+}
+
+String do_upgrade(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "no_building";
+    if (String why = run.registry()->upgrade_check(*b); !why.empty()) return why;
+    return run.registry()->upgrade(b) ? String() : String("refused");
+}
+
+String do_next_stage(ScenarioRunner& run, const ScenarioAction& a) {
+    Building* b = building_at(run, a);
+    if (!b) return "no_building";
+    if (String why = run.registry()->stage_check(*b); !why.empty()) return why;
+    return run.registry()->build_next_stage(b) ? String() : String("refused");
+}
+
+String do_road(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "no_road_map";
+    const std::unique_ptr<MapCommand> command = BuildCommand::road(*roads, cells_of(a.args, "cells"));
+    if (String why = command->check(); !why.empty()) return why;
+    return command->apply() ? String() : String("refused");
+}
+
+String do_unroad(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "no_road_map";
+    return roads->remove(a.args.get_cell("cell")) ? String() : String("not_removable");
+}
+
+String do_clear(ScenarioRunner&, const ScenarioAction& a) {
+    std::vector<Vec2i> forest;
+    Terrain& ground = terrain();
+    for (const Vec2i& c : cells_of(a.args, "cells"))
+        if (ground.is_forest(c)) forest.push_back(c);
+    if (forest.empty()) return "no_forest";
+    Resources* r = resources();
+    if (!r || !r->spend_funds(Terrain::clear_cost(int(forest.size())))) return "no_funds";
+    ground.clear(forest);
+    return {};
+}
+
+// Merit funds given to the temple (a scenario's stand-in for a season of donations).
+String do_grant(ScenarioRunner&, const ScenarioAction& a) {
+    Resources* r = resources();
+    if (!r) return "no_resources";
+    const double amount = a.args.get_float("amount");
+    if (!(amount > 0.0)) return "not_positive";
+    r->add_funds(amount);
+    return {};
+}
+
+String do_builders(ScenarioRunner& run, const ScenarioAction& a) {
+    if (!run.registry()) return "no_registry";
+    run.registry()->set_builders(int(a.args.get_int("n")));
+    return {};
+}
+
+String do_speed(ScenarioRunner&, const ScenarioAction& a) {
+    GameClock* clock = game_clock();
+    const int index = int(a.args.get_int("index"));
+    if (index < 1 || index >= int(clock->speeds().size())) return "no_such_speed";
+    clock->set_speed_index(index);
+    return {};
+}
+
+String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
+    Node* agents = run.agents();
+    Pathfinding* paths = run.paths();
+    const std::vector<Vec2i>& cells = run.road_cells();
+    if (!agents || !paths) return "no_world";
+    if (cells.empty()) return "no_roads";
+    const int n = int(a.args.get_int("n"));
+    const double share = a.args.has("lane") ? std::clamp(a.args.get_float("lane"), 0.0, 1.0) : 0.5;
+    Rng rng(run.seed() * 7919 + uint64_t(a.index));
+    for (int i = 0; i < n; ++i) {
+        auto w = std::make_unique<ScenarioWalker>(&cells, rng.next_u64());
+        w->pathfinding = paths;
+        w->walk_speed = 4.0;
+        // Every walker with a lane past the share keeps none.
+        w->lane = (double(i) + 0.5) / double(n) < share ? rng.randf_range(Agent::LANE_MIN, Agent::LANE_MAX) : 0.0;
+        w->set_grid_pos(Vec2(cells[size_t(rng.pick_index(cells.size()))]));
+        ScenarioWalker* raw = agents->add_child(std::move(w));
+        raw->walk_to(cells[size_t(rng.pick_index(cells.size()))]);
+    }
+    return {};
+}
+
+// ---- for soak runs ----
+
+String do_reload(ScenarioRunner&, const ScenarioAction&) { return data()->reload() ? String() : String("reload_failed"); }
+
+std::vector<ScenarioWalker*> stand_ins(ScenarioRunner& run) {
+    std::vector<ScenarioWalker*> out;
+    if (Node* agents = run.agents())
+        for (Node* n : agents->children())
+            if (auto* w = dynamic_cast<ScenarioWalker*>(n)) out.push_back(w);
+    return out;
+}
+
+// Sends some walkers into finished buildings, as visitors going inside.
+String do_enter(ScenarioRunner& run, const ScenarioAction& a) {
+    std::vector<Building*> open;
+    if (BuildingRegistry* reg = run.registry())
+        for (Building* b : reg->buildings())
+            if (b->is_complete()) open.push_back(b);
+    const std::vector<ScenarioWalker*> walkers = stand_ins(run);
+    if (open.empty() || walkers.empty()) return "nobody_or_nowhere";
+    Rng rng(run.seed() * 31 + uint64_t(a.index));
+    for (int i = 0; i < a.args.get_int("n"); ++i)
+        walkers[size_t(rng.pick_index(walkers.size()))]->go_inside(open[size_t(rng.pick_index(open.size()))]);
+    return {};
+}
+
+// Frees some walkers at once, wherever they are (walking, standing or inside a building).
+String do_free_walkers(ScenarioRunner& run, const ScenarioAction& a) {
+    std::vector<ScenarioWalker*> walkers = stand_ins(run);
+    if (walkers.empty()) return "nobody";
+    Rng rng(run.seed() * 131 + uint64_t(a.index));
+    rng.shuffle(walkers);
+    const size_t n = std::min(walkers.size(), size_t(std::max<int64_t>(0, a.args.get_int("n"))));
+    for (size_t i = 0; i < n; ++i) run.agents()->remove_child(walkers[i]);
+    return {};
+}
+
+String do_pause(ScenarioRunner& run, const ScenarioAction& a) {
+    run.pause_for(int(std::clamp<int64_t>(a.args.get_int("frames"), 1, 60)));
+    return {};
+}
+
+String do_round_trip(ScenarioRunner& run, const ScenarioAction& a) {
+    if (String diff = run.round_trip(); !diff.empty()) run.fail("action " + std::to_string(a.index) + " (round_trip): " + diff);
+    return {};
+}
+
+String do_dump(ScenarioRunner& run, const ScenarioAction& a) {
+    run.write_output(a.args.get_string("file"), StateDump::to_json(run.dump()));
+    return {};
+}
+
+String do_frame(ScenarioRunner& run, const ScenarioAction& a) {
+    run.write_frame(a.args.get_string("file"));
+    return {};
+}
+
+bool compare(const Variant& have, const String& op, const Variant& want, String* why) {
+    if (op == "==" || op == "!=") {
+        bool same = have == want;
+        if (have.is_number() && want.is_number()) same = have.as_float() == want.as_float();
+        // A cell in the dump against [x, y] in the file.
+        if (have.is_vec2i() && is_cell(want)) same = have.as_vec2i() == want.as_cell();
+        return (op == "==") == same;
+    }
+    if (!have.is_number() || !want.is_number()) {
+        *why = "is not a number";
+        return false;
+    }
+    const double x = have.as_float(), y = want.as_float();
+    if (op == "<") return x < y;
+    if (op == "<=") return x <= y;
+    if (op == ">") return x > y;
+    return x >= y;
+}
+
+String do_expect(ScenarioRunner& run, const ScenarioAction& a) {
+    const String path = a.args.get_string("path"), op = a.args.get_string("op");
+    const Variant have = StateDump::at(run.dump(), path);
+    const Variant want = a.args.get("value");
+    String why;
+    if (!compare(have, op, want, &why))
+        run.fail("action " + std::to_string(a.index) + " (expect " + path + " " + op + " " + want.to_string() +
+                 "): found " + (have.is_nil() ? String("nothing") : have.to_string()) + (why.empty() ? "" : " (" + why + ")"));
+    return {};
+}
+
+const std::vector<String> EXPECT_OPS{"==", "!=", "<", "<=", ">", ">="};
+
+}  // namespace
+
+const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
+    static const std::vector<Def> table{
+        {"found", {{"cell", Field::CELL, true}, {"camp", Field::CELL, false}}, do_found},
+        {"place",
+         {{"id", Field::STRING, true},
+          {"cell", Field::CELL, true},
+          {"facing", Field::INT, false},
+          {"free", Field::BOOL, false},
+          {"instant", Field::BOOL, false}},
+         do_place},
+        {"demolish", {{"cell", Field::CELL, true}}, do_demolish},
+        {"move", {{"cell", Field::CELL, true}, {"to", Field::CELL, true}, {"facing", Field::INT, false}}, do_move},
+        {"upgrade", {{"cell", Field::CELL, true}}, do_upgrade},
+        {"next_stage", {{"cell", Field::CELL, true}}, do_next_stage},
+        {"road", {{"cells", Field::CELLS, true}}, do_road},
+        {"unroad", {{"cell", Field::CELL, true}}, do_unroad},
+        {"clear", {{"cells", Field::CELLS, true}}, do_clear},
+        {"builders", {{"n", Field::INT, true}}, do_builders},
+        {"grant", {{"amount", Field::NUMBER, true}}, do_grant},
+        {"speed", {{"index", Field::INT, true}}, do_speed},
+        {"walkers", {{"n", Field::INT, true}, {"lane", Field::NUMBER, false}}, do_walkers},
+        {"reload", {}, do_reload},
+        {"enter", {{"n", Field::INT, true}}, do_enter},
+        {"free_walkers", {{"n", Field::INT, true}}, do_free_walkers},
+        {"pause", {{"frames", Field::INT, true}}, do_pause},
+        {"round_trip", {}, do_round_trip},
+        {"dump", {{"file", Field::STRING, true}}, do_dump},
+        {"frame", {{"file", Field::STRING, true}}, do_frame},
+        {"expect", {{"path", Field::STRING, true}, {"op", Field::STRING, true}, {"value", Field::ANY, true}}, do_expect},
+    };
+    return table;
+}
+
+const ScenarioActions::Def* ScenarioActions::find(const String& name) {
+    for (const Def& d : all())
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+String ScenarioActions::check(const Def& def, const Dictionary& action) {
+    for (const auto& [key, value] : action) {
+        const String k = key.as_string(String());
+        if (k == "at" || k == "do" || k.rfind('_', 0) == 0) continue;
+        bool known = false;
+        for (const Arg& arg : def.args) known = known || k == arg.name;
+        if (!known) return "unknown field \"" + k + "\"";
+    }
+    for (const Arg& arg : def.args) {
+        if (!action.has(arg.name)) {
+            if (arg.required) return "\"" + String(arg.name) + "\" is missing";
+            continue;
+        }
+        const Variant& v = action.get(arg.name);
+        const String field = "\"" + String(arg.name) + "\" ";
+        switch (arg.type) {
+            case Field::CELL:
+                if (!is_cell(v)) return field + "must be a cell [x, y]";
+                break;
+            case Field::CELLS: {
+                if (!v.is_array() || v.as_array().size() == 0) return field + "must be a list of cells";
+                for (const Variant& c : v.as_array())
+                    if (!is_cell(c)) return field + "must be a list of cells";
+                break;
+            }
+            case Field::INT:
+                if (!v.is_whole() || std::abs(v.as_float()) > 1e6) return field + "must be a whole number";
+                break;
+            case Field::NUMBER:
+                if (!v.is_number() || !std::isfinite(v.as_float())) return field + "must be a number";
+                break;
+            case Field::STRING:
+                if (!v.is_string()) return field + "must be a text";
+                break;
+            case Field::BOOL:
+                if (!v.is_bool()) return field + "must be true or false";
+                break;
+            case Field::ANY: break;
+        }
+    }
+    if (def.name == "expect") {
+        const String op = action.get_string("op");
+        if (std::find(EXPECT_OPS.begin(), EXPECT_OPS.end(), op) == EXPECT_OPS.end())
+            return "\"op\" must be one of == != < <= > >=";
+    }
+    if (def.name == "walkers" && (action.get_int("n") < 0 || action.get_int("n") > 100000))
+        return "\"n\" must be from 0 to 100000";
+    if (def.name == "speed" && action.get_int("index") < 1) return "\"index\" must be 1 or more";
+    if (action.has("file")) {
+        if (String why = ScenarioFile::output_name_error(action.get_string("file")); !why.empty()) return why;
+    }
+    return {};
+}
+
+}  // namespace jv

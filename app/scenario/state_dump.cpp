@@ -1,0 +1,100 @@
+#include "app/scenario/state_dump.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/scenario/scenario_runner.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
+#include "engine/core/node.hpp"
+#include "engine/io/json.hpp"
+#include "services/event_modifiers.hpp"
+#include "services/game_clock.hpp"
+#include "services/resources.hpp"
+#include "services/services.hpp"
+#include "world/calm_map.hpp"
+#include "world/road_map.hpp"
+#include "world/terrain.hpp"
+
+namespace jv {
+
+Dictionary StateDump::make(const ScenarioRunner& run) {
+    Dictionary d;
+    const GameClock* clock = game_clock();
+    Dictionary c;
+    c.set("days_run", run.days_run());
+    c.set("total_days", clock ? clock->total_days : 0);
+    c.set("hour", clock ? clock->hour : 0);
+    c.set("day_of_month", clock ? clock->day_of_month : 0);
+    c.set("month", clock ? clock->month : 0);
+    c.set("year", clock ? clock->year : 0);
+    c.set("speed_index", clock ? clock->speed_index : 0);
+    d.set("clock", c);
+    d.set("resources", resources() ? resources()->snapshot() : Dictionary());
+    d.set("terrain", terrain().snapshot());
+    d.set("roads", run.roads() ? run.roads()->snapshot() : Dictionary());
+    d.set("buildings", run.registry() ? run.registry()->snapshot() : Dictionary());
+    Dictionary calm;
+    Array kutis;
+    if (CalmMap* map = run.calm()) {
+        calm.set("average", map->average);
+        for (Building* k : map->kutis()) {
+            Dictionary e;
+            e.set("cell", k->anchor());
+            e.set("calm", map->kuti_calm(*k));
+            kutis.push_back(e);
+        }
+    }
+    calm.set("kutis", kutis);
+    d.set("calm", calm);
+    Dictionary walkers;
+    int count = 0;
+    if (Node* agents = run.agents()) count = agents->child_count();
+    walkers.set("count", count);
+    d.set("walkers", walkers);
+    d.set("modifiers", EventModifiers::snapshot());
+    Dictionary log;
+    log.set("errors", int64_t(run.log().errors().size()));
+    log.set("warnings", int64_t(run.log().warnings().size()));
+    d.set("log", log);
+    return d;
+}
+
+String StateDump::to_json(const Dictionary& dump) {
+    JsonStyle style;
+    style.indent = "  ";
+    return json_stringify(dump, style) + "\n";
+}
+
+Variant StateDump::at(const Dictionary& dump, const String& path) {
+    Variant here = dump;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('.', start), path.size());
+        const String part = path.substr(start, end - start);
+        if (here.is_dict()) {
+            const Dictionary d = here.as_dict();
+            // Cell keys are written "x,y", as the JSON form has them.
+            int x = 0, y = 0;
+            char tail = 0;
+            if (!d.has(part) && std::sscanf(part.c_str(), "%d,%d%c", &x, &y, &tail) == 2 && d.has(Vec2i(x, y))) {
+                here = d.get(Vec2i(x, y));
+            } else {
+                if (!d.has(part)) return Variant();
+                here = d.get(part);
+            }
+        } else if (here.is_array()) {
+            char* stop = nullptr;
+            const long i = part.empty() ? -1 : std::strtol(part.c_str(), &stop, 10);
+            const Array a = here.as_array();
+            if (part.empty() || *stop != '\0' || i < 0 || size_t(i) >= a.size()) return Variant();
+            here = a.at(size_t(i));
+        } else {
+            return Variant();
+        }
+        start = end + 1;
+    }
+    return here;
+}
+
+}  // namespace jv

@@ -1,0 +1,166 @@
+// Scenario runs: the file check, the actions as the player's tools carry them out, expectations,
+// dumps that repeat byte for byte, output names, the stalled clock and the world checks.
+
+#include <gtest/gtest.h>
+
+#include "app/scenario/scenario_file.hpp"
+#include "app/scenario/scenario_runner.hpp"
+#include "app/scenario/state_dump.hpp"
+#include "app/scenario/world_checks.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
+#include "engine/io/files.hpp"
+#include "tests/support/test_env.hpp"
+#include "world/road_map.hpp"
+
+namespace jv {
+namespace {
+
+class ScenarioTest : public test::JorvaneTest {
+protected:
+    ScenarioRunner::Options options() {
+        ScenarioRunner::Options o;
+        o.out_dir = _out.path();
+        o.quiet = true;
+        return o;
+    }
+    String out(const String& name) const { return _out.file(name); }
+
+    // Founded at the beta map's usual gate, a kuti placed, one walker.
+    static constexpr const char* SMALL = R"({"map": "beta", "seed": 5, "days": 2, "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45]},
+        {"at": [0, 1], "do": "road", "cells": [[20, 43], [20, 42], [21, 42]]},
+        {"at": [0, 2], "do": "place", "id": "kuti", "cell": [21, 41], "free": true, "instant": true},
+        {"at": [0, 3], "do": "place", "id": "kuti", "cell": [21, 41]},
+        {"at": [0, 4], "do": "walkers", "n": 4, "lane": 0.5},
+        {"at": [1, 0], "do": "expect", "path": "buildings.buildings.0.id", "op": "==", "value": "kuti"},
+        {"at": [1, 0], "do": "expect", "path": "walkers.count", "op": ">=", "value": 4}
+    ]})";
+
+private:
+    test::TempDir _out;
+};
+
+TEST_F(ScenarioTest, MalformedFilesAreRefusedBeforeAnythingRuns) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"{", "not JSON"},
+        {"[]", "not a JSON object"},
+        {R"({"actions": []})", "\"days\" is missing"},
+        {R"({"days": 1, "colour": 3})", "unknown field \"colour\""},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "fly"}]})", "action 0: unknown action \"fly\""},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "place", "cell": [1, 1]}]})", "action 0: place: \"id\" is missing"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "place", "id": "kuti", "cell": "here"}]})",
+         "\"cell\" must be a cell"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "place", "id": "kuti", "cell": [1, 1], "colour": 1}]})",
+         "unknown field \"colour\""},
+        {R"({"days": 1, "actions": [{"at": [0, 24], "do": "speed", "index": 1}]})", "hour out of range"},
+        {R"({"days": 1, "actions": [{"at": [-1, 0], "do": "speed", "index": 1}]})", "day out of range"},
+        {R"({"days": 1, "actions": [{"at": [1, 5], "do": "speed", "index": 1}, {"at": [1, 4], "do": "speed", "index": 2}]})",
+         "action 1: out of time order"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "expect", "path": "a", "op": "~", "value": 1}]})", "\"op\" must be"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "dump", "file": "/tmp/x.json"}]})", "relative paths"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "frame", "file": "../x.png"}]})", "\"..\""},
+    };
+    for (const Case& c : cases) {
+        const ScenarioFile f = ScenarioFile::parse(c.text);
+        EXPECT_FALSE(f.ok()) << c.text;
+        EXPECT_NE(f.error.find(c.says), String::npos) << c.text << " -> " << f.error;
+        ScenarioRunner run(f, options());
+        EXPECT_EQ(run.run(), 2) << c.text;
+    }
+}
+
+TEST_F(ScenarioTest, RunsTheDaysAndRepeatsItsDumpByteForByte) {
+    String first, second;
+    for (String* dump : {&first, &second}) {
+        ScenarioRunner::Options o = options();
+        o.dump = "state.json";
+        o.check = true;
+        ScenarioRunner run(ScenarioFile::parse(SMALL), o);
+        ASSERT_EQ(run.run(), 0) << run.message();
+        EXPECT_EQ(run.days_run(), 2);
+        auto text = Files::read_text(out("state.json"));
+        ASSERT_TRUE(text);
+        *dump = *text;
+        // The second kuti on the same cell was refused, and the run went on.
+        EXPECT_TRUE(run.log().contains("Scenario: action 3 (place kuti at (21, 41)) refused: OCCUPIED"));
+    }
+    EXPECT_EQ(first, second);
+    const ScenarioFile f = ScenarioFile::parse(first);  // a dump is no scenario, but it is JSON
+    EXPECT_NE(f.error.find("unknown field"), String::npos);
+}
+
+TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
+    ScenarioRunner run(ScenarioFile::parse(R"({"days": 0})"), options());
+    ASSERT_EQ(run.run(), 0);
+    std::vector<String> keys;
+    for (const auto& [k, v] : run.dump()) keys.push_back(k.as_string());
+    EXPECT_EQ(keys, (std::vector<String>{"clock", "resources", "terrain", "roads", "buildings", "calm", "walkers",
+                                         "modifiers", "log"}));
+    EXPECT_EQ(StateDump::at(run.dump(), "clock.days_run").as_int(-1), 0);
+    EXPECT_TRUE(StateDump::at(run.dump(), "clock.nothing").is_nil());
+    EXPECT_TRUE(StateDump::at(run.dump(), "calm.kutis.7").is_nil());
+}
+
+TEST_F(ScenarioTest, AFailingExpectEndsTheRunWithExitOneNamingTheAction) {
+    ScenarioRunner run(ScenarioFile::parse(R"({"days": 3, "actions": [
+        {"at": [1, 6], "do": "expect", "path": "clock.days_run", "op": ">", "value": 5}]})"),
+                       options());
+    EXPECT_EQ(run.run(), 1);
+    EXPECT_NE(run.message().find("action 0 (expect clock.days_run > 5): found 1"), String::npos) << run.message();
+    EXPECT_LT(run.days_run(), 3);
+}
+
+TEST_F(ScenarioTest, AClockHeldStillEndsTheRunInsteadOfHanging) {
+    ScenarioRunner run(ScenarioFile::parse(R"({"days": 1, "speed": 0})"), options());
+    EXPECT_EQ(run.run(), 1);
+    EXPECT_NE(run.message().find("the clock stood still"), String::npos) << run.message();
+}
+
+TEST_F(ScenarioTest, OutputNamesStayUnderTheOutputFolder) {
+    for (const char* bad : {"", "/etc/passwd", "../up.json", "a/../b.json", "a//b.json", "./x.json"})
+        EXPECT_FALSE(ScenarioFile::output_name_error(bad).empty()) << bad;
+    for (const char* good : {"state.json", "frames/day1.png"}) EXPECT_TRUE(ScenarioFile::output_name_error(good).empty());
+    ScenarioRunner run(ScenarioFile::parse(R"({"days": 0})"), options());
+    ASSERT_TRUE(run.start());
+    EXPECT_FALSE(run.write_output("../escape.json", "{}"));
+    EXPECT_EQ(run.exit_code(), 2);
+}
+
+TEST_F(ScenarioTest, CommandLineOptions) {
+    String file, error;
+    ScenarioRunner::Options o;
+    ASSERT_TRUE(ScenarioRunner::parse_args({"--scenario", "a.json", "--seed", "9", "--days", "4", "--check", "--dump",
+                                            "d.json", "--out", "o", "--mobile"},
+                                           file, o, error))
+        << error;
+    EXPECT_EQ(file, "a.json");
+    EXPECT_EQ(*o.seed, 9u);
+    EXPECT_EQ(o.days, 4);
+    EXPECT_TRUE(o.check);
+    EXPECT_EQ(o.dump, "d.json");
+    EXPECT_EQ(o.out_dir, "o");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--seed", "x"}, {"--days", "-1"}, {"--dump"},
+                                         {"--dump", "../d.json"}}) {
+        ScenarioRunner::Options ignored;
+        EXPECT_FALSE(ScenarioRunner::parse_args(bad, file, ignored, error)) << bad[0];
+    }
+}
+
+TEST_F(ScenarioTest, WorldChecksCatchABrokenWorld) {
+    ScenarioRunner run(ScenarioFile::parse(SMALL), options());
+    ASSERT_TRUE(run.start());
+    while (!run.finished() && run.registry()->buildings().empty()) run.step();
+    ASSERT_EQ(WorldChecks::run(run), "");
+    // A road laid under a building behind the registry's back.
+    Building* kuti = run.registry()->buildings().front();
+    run.roads()->add_free({kuti->anchor()});
+    EXPECT_NE(WorldChecks::buildings(run).find("stands on a road"), String::npos);
+}
+
+}  // namespace
+}  // namespace jv
