@@ -392,6 +392,8 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     const Building::Stage ph = phase(b);
     const Dictionary def = b.definition();
     const Record* pic = shown_picture(b);
+    // Seating a picture reads every column: worked out once for the picture, the top and the roof.
+    const Vec2 corner = pic ? picture_corner(b, *pic) : Vec2();
     const BuildingArt::Set* art = b.art();
     const bool with_pictures = art && art->has_picture();
 
@@ -421,7 +423,6 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
             canvas.draw_polyline(d, darkened(c, 0.3f), lw, true);
         }
     } else if (pic) {
-        const Vec2 corner = picture_corner(b, *pic);
         const bool flip = mirrored(b);
         const float s = float(pic->scale);
         if (b.being_built() && !b.is_complete() && pic->anim) {
@@ -461,7 +462,7 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
         for (float f : {0.45f, 0.9f}) canvas.draw_polyline({q[3] + Vec2(0, -h * f), q[2] + Vec2(0, -h * f), q[1] + Vec2(0, -h * f)}, STAKE_COLOR, lw);
     }
 
-    const float top = top_y(b);
+    const float top = pic ? corner.y + float(pic->rect.position.y) : top_y(b);
     float label_bottom = top - 1.0f;
     if (progress_shown(b)) {
         const Rect2 bar(-BAR_WIDTH * 0.5f, top - BAR_GAP - BAR_HEIGHT, BAR_WIDTH, BAR_HEIGHT);
@@ -489,7 +490,6 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
         const auto entries = roof_entries(b);
         if (entries.empty()) return;
         const float base_y = text.empty() ? top : label_bottom - LABEL_HEIGHT;
-        const Vec2 corner = picture_corner(b, *pic);
         const float mid = corner.x + float(pic->rect.position.x) + float(pic->rect.size.x) * 0.5f;
         std::vector<RoofSlot> slots;
         slots.reserve(entries.size());
