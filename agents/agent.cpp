@@ -261,7 +261,10 @@ void Agent::_update_figure() {
             if (_figure->sheet() && _figure->sheet()->has_animation(action)) want = &action;
             break;
         }
-    if (_figure->animation() != *want) _figure->play(*want);
+    if (_figure->animation() != *want)
+        _figure->play(*want);
+    else if (_figure->is_paused())
+        _figure->set_paused(false);  // held with a path before; a once-action that ended still holds
 }
 
 void Agent::_apply_speed(int speed_index) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
@@ -65,6 +66,15 @@ String MonkProfile::_pick_trait(Rng& rng, const std::vector<String>& leave_out) 
     return last;
 }
 
+// Whether a trait other than `first` can be drawn: one that weighs more than 0.
+bool MonkProfile::_can_pick(const String& first) {
+    const DataDB* db = data();
+    if (!db) return false;
+    for (const auto& [id, t] : db->traits)
+        if (id.as_string() != first && weight_of(t.as_dict()) > 0.0) return true;
+    return false;
+}
+
 Dictionary MonkProfile::roll(Rng& rng, const std::vector<String>& taken) {
     const DataDB* db = data();
     Dictionary profile;
@@ -86,7 +96,7 @@ Dictionary MonkProfile::roll(Rng& rng, const std::vector<String>& taken) {
         log_error("MonkProfile: the trait table is empty; a monk is rolled without traits");
     } else {
         rolled.push_back(first);
-        if (rng.randf() < db->second_trait_chance) rolled.push_back(_pick_trait(rng, {first}));
+        if (rng.randf() < db->second_trait_chance && _can_pick(first)) rolled.push_back(_pick_trait(rng, {first}));
     }
     profile.set("traits", rolled);
 
@@ -140,10 +150,20 @@ String MonkProfile::meaning(const Dictionary& profile) {
 }
 
 String MonkProfile::portrait_path(const Dictionary& profile) {
-    const String name = profile.get_string("portrait");
+    String name = profile.get_string("portrait");
     if (name.empty()) return DEFAULT_PORTRAIT;
+    // The packaged form "assets/characters/<name>.png" names the same picture as the bare name.
+    const String dir = PORTRAIT_DIR, suffix = ".png";
+    if (name.size() > dir.size() + suffix.size() && name.compare(0, dir.size(), dir) == 0 &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name = name.substr(dir.size(), name.size() - dir.size() - suffix.size());
     if (!Paths::is_safe_name(name)) {
-        log_warning("MonkProfile: portrait \"%s\" is not a name; the default picture is shown", name.c_str());
+        // Told once per value: the monk sheet asks again at every refresh.
+        static std::unordered_set<String> told;
+        const String value = profile.get_string("portrait");
+        if (told.size() < 256 && told.insert(value).second)
+            log_warning("MonkProfile: portrait \"%s\" is not a name; the default picture is shown",
+                        value.substr(0, 128).c_str());
         return DEFAULT_PORTRAIT;
     }
     const String relative = String(PORTRAIT_DIR) + name + ".png";

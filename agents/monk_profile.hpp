@@ -4,7 +4,8 @@
 //   "chaya"    his religious name: an entry of the monk names data, or {} (the protagonist)
 //   "pansa"    rains retreats spent as a monk
 //   "traits"   one or two trait ids
-//   "portrait" a portrait name ([a-z0-9_]+, a picture under assets/characters/) or ""
+//   "portrait" a portrait name ([a-z0-9_]+, a picture under assets/characters/), the same as
+//              "assets/characters/<name>.png", or ""
 // Other parts add their own keys ("ordained_here", "village", "rains_only", "upajjhaya").
 // A profile may come from a damaged save: every read here takes wrong types as missing.
 //
@@ -40,8 +41,8 @@ public:
     static String display_name(const Dictionary& profile);
     // The chaya's meaning, "" without a chaya.
     static String meaning(const Dictionary& profile);
-    // The packaged picture of the portrait, or the default picture when the portrait is not a
-    // name or names no packaged picture.
+    // The packaged picture of the portrait, or the default picture when the portrait is neither a
+    // name nor "assets/characters/<name>.png", or names no packaged picture.
     static String portrait_path(const Dictionary& profile);
     static TextureRef portrait_texture(const Dictionary& profile);
     // The traits' names joined by " · ".
@@ -66,6 +67,8 @@ public:
 private:
     // A weighted pick over the trait table, leaving out `leave_out`; "" when the table is empty.
     static String _pick_trait(Rng& rng, const std::vector<String>& leave_out);
+    // Whether the second pick can draw a trait other than `first` (one that weighs above 0).
+    static bool _can_pick(const String& first);
     static Dictionary _trait(const String& id);
     static String _trait_name(const String& id);
     static double _calm_good();

@@ -244,6 +244,11 @@ void Building::roll_day() {
 }
 
 void Building::set_cleanliness(double value) {
+    if (!std::isfinite(value)) {
+        log_error("Building: cleanliness %g of %s is not a number; keeping %g", value, _building_id.c_str(),
+                  _cleanliness);
+        return;
+    }
     const double before = _cleanliness;
     _cleanliness = std::clamp(value, 0.0, 100.0);
     if (_live() && std::trunc(before) != std::trunc(_cleanliness)) _refresh_label();

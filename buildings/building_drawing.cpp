@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "buildings/building.hpp"
 #include "buildings/occupant.hpp"
+#include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/cpu_particles.hpp"
+#include "engine/text/font.hpp"
 #include "engine/text/font_library.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -133,7 +136,7 @@ void draw_plot(const Building& b, Canvas& canvas) {
 
 // What stands on the footprint: the plan's strings and stakes, a painted ground, the picture, or
 // the box (rising while built, by the stages built).
-void draw_body(const Building& b, Canvas& canvas, const Record* pic, float lw) {
+void draw_body(const Building& b, Canvas& canvas, const Record* pic, Vec2 corner, float lw) {
     using D = BuildingDrawing;
     const std::array<Vec2, 4>& q = b.base();
     const Building::Stage ph = phase(b);
@@ -145,7 +148,7 @@ void draw_body(const Building& b, Canvas& canvas, const Record* pic, float lw) {
         for (const Vec2& c : q) canvas.draw_line(c, c + Vec2(0, -4), D::STAKE_COLOR, lw);
         door_mark(canvas, q, b.facing());
     } else if (def.has("ground_color")) {
-        const Color c = D::parse_color(def.get_string("ground_color"), D::zone_color("any"));
+        const Color c = D::ground_color_of(b.building_id(), def);
         for (const Vec2i& cell : b.cells()) {
             const auto poly = IsoGrid::cell_polygon(cell);
             std::vector<Vec2> d{poly[0] - b.position(), poly[1] - b.position(), poly[2] - b.position(),
@@ -154,7 +157,6 @@ void draw_body(const Building& b, Canvas& canvas, const Record* pic, float lw) {
             canvas.draw_polyline(d, darkened(c, 0.3f), lw, true);
         }
     } else if (pic) {
-        const Vec2 corner = D::picture_corner(b, *pic);
         const bool flip = D::mirrored(b);
         const float s = float(pic->scale);
         if (b.being_built() && !b.is_complete() && pic->anim) {
@@ -225,6 +227,21 @@ Color BuildingDrawing::parse_color(const String& text, Color fallback) {
     String hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != String::npos) return fallback;
     return Color::hex(uint32_t(std::stoul(hex, nullptr, 16)));
+}
+
+Color BuildingDrawing::ground_color_of(const String& id, const Dictionary& def) {
+    const Color fallback = zone_color("any");
+    const Variant& v = def.get("ground_color");
+    const String text = v.is_string() ? v.as_string() : String();
+    const String hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() == 6 && hex.find_first_not_of("0123456789abcdefABCDEF") == String::npos)
+        return parse_color(text, fallback);
+    // Told once per building id: the drawing runs on every redraw.
+    static std::unordered_set<String> told;
+    if (told.size() < 256 && told.insert(id).second)
+        log_error("BuildingDrawing: \"ground_color\" of %s is not \"#RRGGBB\"; drawn in the \"any\" zone colour",
+                  id.c_str());
+    return fallback;
 }
 
 Color BuildingDrawing::zone_color(const String& zone) {
@@ -312,11 +329,17 @@ String BuildingDrawing::label_text(const Building& b, Color* color) {
     if (out) {
         String key = "BUILDING_OUT_" + upper(b.out_of_use());
         if (b.out_of_use() == "fire" && b.repair_hours() <= 0.0) key += "_BURNING";
-        const DataDB* db = data();
-        double per_day = db ? db->balance.get_dict("time").get_float("hours_per_day", 24.0) : 24.0;
-        if (per_day <= 0.0) per_day = 24.0;
-        const long days = long(std::ceil(std::max(b.repair_hours(), 0.0) / per_day));
-        text = TranslationServer::format(TranslationServer::tr(key), {{"days", Variant(int64_t(days))}});
+        if (b.out_of_use() == "fire") {
+            // A flood only marks and clears; its label has no days of repair.
+            const DataDB* db = data();
+            double per_day = db ? db->balance.get_dict("time").get_float("hours_per_day", 24.0) : 24.0;
+            if (!(per_day > 0.0) || !std::isfinite(per_day)) per_day = 24.0;
+            const double hours = std::isfinite(b.repair_hours()) ? std::max(b.repair_hours(), 0.0) : 0.0;
+            const long days = long(std::min(std::ceil(hours / per_day), 1e9));
+            text = TranslationServer::format(TranslationServer::tr(key), {{"days", Variant(int64_t(days))}});
+        } else {
+            text = TranslationServer::tr(key);
+        }
     } else if (no_road) {
         text = TranslationServer::tr("BUILDING_NO_ACCESS_SHORT");
     } else if (b.is_complete()) {
@@ -434,6 +457,18 @@ std::vector<std::pair<String, int>> BuildingDrawing::roof_entries(const Building
     return out;
 }
 
+void BuildingDrawing::lay_out_roof_row(std::vector<RoofSlot>& slots, float mid) {
+    if (slots.empty()) return;
+    float total = ROOF_ICON_SPACING * float(slots.size() - 1);
+    for (const RoofSlot& s : slots) total += s.icon_width + ROOF_NUMBER_GAP + s.number_width;
+    float x = mid - total * 0.5f;
+    for (RoofSlot& s : slots) {
+        s.icon_x = x + s.icon_width * 0.5f;
+        s.number_x = x + s.icon_width + ROOF_NUMBER_GAP;
+        x = s.number_x + s.number_width + ROOF_ICON_SPACING;
+    }
+}
+
 void BuildingDrawing::set_up_dust(const Building& b, CPUParticles& dust, CPUParticles& chips) {
     const float half_w = 0.3f * (b.base()[1].x - b.base()[3].x);
     for (CPUParticles* e : {&dust, &chips}) {
@@ -458,11 +493,13 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
     if (b.building_id().empty() || on_ground(b)) return;
     const float lw = float(HdArt::line_width());
     const Record* pic = shown_picture(b);
+    // Seating a picture reads every column: worked out once for the picture, the top and the roof.
+    const Vec2 corner = pic ? picture_corner(b, *pic) : Vec2();
     draw_plot(b, canvas);
-    draw_body(b, canvas, pic, lw);
+    draw_body(b, canvas, pic, corner, lw);
     if (b.is_upgrading()) draw_scaffold(b, canvas, lw);
 
-    const float top = top_y(b);
+    const float top = pic ? corner.y + float(pic->rect.position.y) : top_y(b);
     const float label_bottom = draw_progress_bar(b, canvas, top);
     if (b.upgrade_hint() && b.ghost() == Building::Ghost::NONE) draw_upgrade_chip(canvas, top);
     Color col;
@@ -477,17 +514,25 @@ void BuildingDrawing::draw(const Building& b, Canvas& canvas) {
         const auto entries = roof_entries(b);
         if (entries.empty()) return;
         const float base_y = text.empty() ? top : label_bottom - LABEL_HEIGHT;
-        const Vec2 corner = picture_corner(b, *pic);
         const float mid = corner.x + float(pic->rect.position.x) + float(pic->rect.size.x) * 0.5f;
-        const float step = 16.0f + ROOF_ICON_SPACING;
-        float x = mid - step * float(entries.size() - 1) * 0.5f;
+        std::vector<RoofSlot> slots;
+        slots.reserve(entries.size());
         for (const auto& [activity, n] : entries) {
-            const Vec2 at(x, base_y - float(ActivityIcon::GAP));
-            ActivityIcon::draw_world(canvas, activity, at);
+            RoofSlot slot;
+            const HdArt::Picture icon =
+                ActivityIcon::texture_of(activity) ? HdArt::picture(ActivityIcon::path_of(activity)) : HdArt::Picture{};
+            if (icon.texture) slot.icon_width = float(icon.texture->width()) * float(icon.scale);
+            if (font) slot.number_width = font->string_size(std::to_string(n), ROOF_TEXT_SIZE).x;
+            slots.push_back(slot);
+        }
+        lay_out_roof_row(slots, mid);
+        const float y = base_y - float(ActivityIcon::GAP);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            ActivityIcon::draw_world(canvas, entries[i].first, Vec2(slots[i].icon_x, y));
             if (font)
-                canvas.draw_string(*font, at + Vec2(1.0f, -ROOF_TEXT_SIZE * 0.5f), std::to_string(n), ROOF_TEXT_SIZE,
-                                   ROOF_TEXT, 3.0f, 0.0f, OUTLINE_COLOR);
-            x += step;
+                canvas.draw_string(*font, Vec2(slots[i].number_x, y - ROOF_TEXT_SIZE * 0.5f),
+                                   std::to_string(entries[i].second), ROOF_TEXT_SIZE, ROOF_TEXT, 3.0f, 0.0f,
+                                   OUTLINE_COLOR);
         }
     }
 }

@@ -59,6 +59,9 @@ public:
     static std::vector<Vec2> shadow_polygon(const Building& b);
     // "#RRGGBB" (or "RRGGBB"); `fallback` for anything else.
     static Color parse_color(const String& text, Color fallback);
+    // The definition's "ground_color"; the "any" zone colour, logged once per id, when it is not
+    // a colour.
+    static Color ground_color_of(const String& id, const Dictionary& def);
 
     static constexpr float ROOF_ICON_SPACING = 4.0f;
     static constexpr float ROOF_TEXT_SIZE = 10.0f;
@@ -74,6 +77,16 @@ public:
     static void preload_seated(const String& look);
     // The roof row: "merit" for the seated, then each activity of the people inside, with numbers.
     static std::vector<std::pair<String, int>> roof_entries(const Building& b);
+    // One entry of the roof row: the widths it is laid out from, and where its icon's centre and
+    // its number's left edge land.
+    struct RoofSlot {
+        float icon_width = 0.0f, number_width = 0.0f;
+        float icon_x = 0.0f, number_x = 0.0f;
+    };
+    // The number stands this far right of its icon's right edge.
+    static constexpr float ROOF_NUMBER_GAP = 1.0f;
+    // Lays the entries out left to right, ROOF_ICON_SPACING apart, the row centred on `mid`.
+    static void lay_out_roof_row(std::vector<RoofSlot>& slots, float mid);
     // The two work emitters over the footprint's centre.
     static void set_up_dust(const Building& b, class CPUParticles& dust, class CPUParticles& chips);
 

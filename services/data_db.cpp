@@ -34,6 +34,18 @@ Dictionary first_with_id(const Array& list, const String& id) {
 const char* const KEPT_TEMPLE_KEYS[] = {"gate", "gate_dir", "temple_road"};
 const char* const KEPT_START_KEYS[] = {"camp_cell"};
 
+// A map whose "map" "size" asks for more than MAX_MAP_SIDE cells a side would have the world ask
+// for more memory than there is; such a map is refused (with the line why).
+bool map_size_fits(const String& id, const Dictionary& map) {
+    const Array size = map.get_dict("map").get_array("size");
+    if (size.size() < 2 || !size[0].is_number() || !size[1].is_number()) return true;  // the default size
+    const double w = size.get_float(0), h = size.get_float(1);
+    if (std::isfinite(w) && std::isfinite(h) && w <= DataDB::MAX_MAP_SIDE && h <= DataDB::MAX_MAP_SIDE) return true;
+    log_error("DataDB: map %s has the size %g by %g; a map is at most %d by %d cells", id.c_str(), w, h,
+              DataDB::MAX_MAP_SIDE, DataDB::MAX_MAP_SIDE);
+    return false;
+}
+
 }  // namespace
 
 DataDB::DataDB() : Node("DataDB") {}
@@ -59,7 +71,7 @@ void DataDB::start() {
     Routines::apply(balance);
     _split_villages(_read_villages(Paths::join(dir, "villages.json")));
     Dictionary map = DataFile::read_object(map_path(map_id));
-    if (!map.empty()) _apply_map(map_id, map);
+    if (!map.empty() && map_size_fits(map_id, map)) _apply_map(map_id, map);
     _read_rest();
     _string_rows = load_strings();
     String locale = OS::env_or("GAME_LOCALE", "");
@@ -340,6 +352,10 @@ bool DataDB::select_map(const String& id) {
         log_error("DataDB: map %s is still to come", id.c_str());
         return false;
     }
+    if (!map_size_fits(id, map)) {
+        log_error("DataDB: keeping map %s", map_id.c_str());
+        return false;
+    }
     const String dir = data_dir();
     balance = DataFile::read_object(Paths::join(dir, "balance.json"));
     Routines::apply(balance);
@@ -358,7 +374,8 @@ bool DataDB::reload() {
     Dictionary new_buildings = _read_buildings(Paths::join(dir, "buildings.json"));
     Dictionary new_balance = DataFile::read_object(Paths::join(dir, "balance.json"));
     Array new_villages = _read_villages(Paths::join(dir, "villages.json"));
-    if (map.empty() || new_buildings.empty() || new_balance.empty() || new_villages.empty()) {
+    if (map.empty() || new_buildings.empty() || new_balance.empty() || new_villages.empty() ||
+        !map_size_fits(map_id, map)) {
         log_error("DataDB: reload failed, keeping the previous data");
         return false;
     }

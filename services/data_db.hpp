@@ -21,6 +21,8 @@ namespace jv {
 class DataDB : public Node {
 public:
     static constexpr const char* DEFAULT_MAP_ID = "beta";
+    // The largest map side the world is built for; a larger "size" is refused.
+    static constexpr int MAX_MAP_SIDE = 512;
 
     DataDB();
     ~DataDB() override;

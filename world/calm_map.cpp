@@ -26,6 +26,19 @@ Rect2i footprint_of(const MapBuilding& b) { return {b.anchor(), b.size()}; }
 
 double hold(double v, double lo, double hi) { return std::max(std::min(v, hi), lo); }
 
+// The map's larger side: no reach or count in cells needs more.
+int map_side() {
+    const Vec2i s = IsoGrid::map_size();
+    return std::max({s.x, s.y, 0});
+}
+
+// A data number as a whole number between lo and hi (lo for one that is not finite), held there
+// before the conversion so that no value is out of the int range.
+int whole_within(double v, int lo, int hi) {
+    if (!std::isfinite(v)) return lo;
+    return int(std::clamp(v, double(lo), double(std::max(lo, hi))));
+}
+
 }  // namespace
 
 CalmMap::CalmMap() : Node(NODE_NAME) {}
@@ -44,7 +57,7 @@ bool CalmMap::_noise_def(const Dictionary& def, Noise& out) {
     // Noise is told from quiet by its positive amount; anything else is no noise.
     if (!(amount > 0.0) || !std::isfinite(amount)) return false;
     out.amount = amount;
-    out.ring = std::max(0, int(list.get_float(1)));
+    out.ring = whole_within(list.get_float(1), 0, map_side());
     return true;
 }
 
@@ -79,8 +92,8 @@ void CalmMap::_read_settings() {
     };
     s.base = number("base", s.base);
     s.quiet_each = number("quiet_each", s.quiet_each);
-    s.quiet_max = std::max(0, int(number("quiet_max", s.quiet_max)));
-    s.quiet_range = std::max(0, int(number("quiet_range", s.quiet_range)));
+    s.quiet_max = whole_within(number("quiet_max", s.quiet_max), 0, map_side());
+    s.quiet_range = whole_within(number("quiet_range", s.quiet_range), 0, map_side());
     s.min = number("min", s.min);
     s.max = number("max", s.max);
     for (const Variant& v : calm.get_array("nature")) {
@@ -101,10 +114,9 @@ void CalmMap::_reset_layers() {
 }
 
 void CalmMap::enter_tree() {
-    _read_settings();
-    _reset_layers();
-    _stamp_nature();
-    _dirty = true;
+    // The layers start from nothing; buildings known from an earlier stay in the tree are stamped
+    // again (and those gone forgotten), so a later move or removal takes back what is there.
+    _rebuild();
     _seen_modifiers = {EventModifiers::amount(SALA_NOISE), EventModifiers::amount(WELL_QUIET_OFF)};
     if (EventBus* b = bus()) {
         for (EventBus::BuildingSignal* s : {&b->building_placed, &b->building_completed, &b->building_progressed,
@@ -112,7 +124,12 @@ void CalmMap::enter_tree() {
             _links.push_back(s->connect(this, [this](const BuildingEvent& e) { _stamp(e); }));
         _links.push_back(b->building_moving.connect(this, [this](const BuildingEvent& e) { _forget(e.building, false); }));
         _links.push_back(b->building_removed.connect(this, [this](const BuildingEvent& e) { _forget(e.building, true); }));
-        _links.push_back(b->building_upgraded.connect(this, [this, b](const BuildingEvent&) { b->calm_changed.emit(); }));
+        // At once for the monks; the dirty flag brings the kuti's new "calm" into the average at
+        // the next frame.
+        _links.push_back(b->building_upgraded.connect(this, [this, b](const BuildingEvent&) {
+            _dirty = true;
+            b->calm_changed.emit();
+        }));
         _links.push_back(b->data_reloaded.connect(this, [this] { _rebuild(); }));
         _links.push_back(b->hour_passed.connect(this, [this](int) { _check_modifiers(); }));
         _links.push_back(b->forest_cleared.connect(this, [this](const Array& cells) { _on_forest_cleared(cells); }));

@@ -486,12 +486,56 @@ TEST_F(AgentArtTest, CharacterAnimationsFromPicturesAndSheets) {
     v->set_character_art("boy");
     EXPECT_EQ(v->figure()->sheet(), fig->sheet());
     picture("dog_south");
+    const WeakRef<AnimatedSprite> old_figure(fig);
+    const SpriteSheetRef boy_sheet = fig->sheet();
     w->set_character_art("dog");
     ASSERT_NE(w->figure(), nullptr);
-    EXPECT_NE(w->figure(), fig);
+    // The old figure is freed (its address may be reused), and the new one shows the dog.
+    EXPECT_FALSE(old_figure.valid());
+    ASSERT_NE(w->figure()->sheet(), nullptr);
+    EXPECT_NE(w->figure()->sheet(), boy_sheet);
+    EXPECT_EQ(w->figure()->sheet(), CharacterArt::load("dog")->sheet);
     int figures = 0;
     for (Node* c : w->children()) figures += c->name().rfind("Figure", 0) == 0;
     EXPECT_EQ(figures, 1);
+}
+
+TEST_F(AgentArtTest, AnimationPlaysAgainAfterAPausedPath) {
+    picture("boy_south");
+    picture("boy_south-east");
+    picture("boy_wai_south-east", 3);
+    picture("boy_sweep_south-east", 2);
+    // A figure held with a path (a paused clock) and then standing with nothing left to walk plays
+    // on, whatever it showed; an ended "wai" keeps its last frame.
+    struct Case {
+        const char* activity;
+        const char* animation;
+        bool ended;  // the animation has run to its end before the hold
+    } cases[] = {{"", "idle_south-east", false}, {"clean", "sweep_south-east", false}, {"wai", "wai_south-east", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activity);
+        Walker* w = spawn({0, 20});
+        w->set_character_art("boy");
+        AnimatedSprite* fig = w->figure();
+        ASSERT_NE(fig, nullptr);
+        w->follow_route({{1, 20}});
+        w->frame(10.0);  // walks there and turns south-east
+        w->set_activity(c.activity);
+        w->frame(0.0);
+        ASSERT_EQ(fig->animation(), c.animation);
+        if (c.ended) fig->advance(2.0);
+        const int frame = fig->frame();
+        w->follow_route({{2, 20}});
+        w->frame(0.0);
+        ASSERT_TRUE(fig->is_paused());
+        w->follow_route({});  // the walk is given up where it stands
+        w->frame(0.0);
+        EXPECT_FALSE(fig->is_paused());
+        EXPECT_EQ(fig->animation(), c.animation);
+        EXPECT_EQ(fig->is_playing(), !c.ended);
+        EXPECT_EQ(fig->frame(), frame);
+        w->parent()->remove_child(w);
+    }
 }
 
 TEST_F(AgentArtTest, MissingOrBadArtKeepsThePlaceholder) {

@@ -90,8 +90,12 @@ TEST_F(MonkProfileTest, SecondTraitChanceAndSmallTables) {
     const Case cases[] = {
         {"0", TRAITS, 1, false},
         {"1", TRAITS, 2, false},
-        // One trait: the second pick finds nothing and takes the table's last trait again.
-        {"1", R"({"second_trait_chance": %s, "traits": [{"id": "solo", "effects": {"x": 2}}]})", 2, true},
+        // No other trait to draw: the monk keeps one, and its effects count once.
+        {"1", R"({"second_trait_chance": %s, "traits": [{"id": "solo", "effects": {"x": 2}}]})", 1, true},
+        {"1", R"({"second_trait_chance": %s, "traits": [{"id": "solo", "effects": {"x": 2}},
+                  {"id": "never", "weight": 0}]})", 1, true},
+        {"1", R"({"second_trait_chance": %s, "traits": [{"id": "solo", "effects": {"x": 2}, "weight": 0},
+                  {"id": "also_never", "weight": -3}]})", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chance);
@@ -105,7 +109,8 @@ TEST_F(MonkProfileTest, SecondTraitChanceAndSmallTables) {
                 EXPECT_EQ(traits[0] == traits[1], c.same);
             }
             if (c.same) {
-                EXPECT_DOUBLE_EQ(MonkProfile::effect(with_traits(traits), "x"), 4.0);
+                EXPECT_EQ(traits[0], Variant("solo"));
+                EXPECT_DOUBLE_EQ(MonkProfile::effect(with_traits(traits), "x"), 2.0);
             }
         }
     }
@@ -241,6 +246,37 @@ TEST_F(MonkProfileTest, ProfilesOfTheWrongShapeFallBackSafely) {
     named.set("portrait", "monk_old_south");
     EXPECT_EQ(MonkProfile::portrait_path(named), "assets/characters/monk_old_south.png");
     EXPECT_TRUE(log().errors().empty());
+}
+
+TEST_F(MonkProfileTest, PortraitAsNameOrPackagedPath) {
+    start();
+    write_data("assets/characters/monk_old_south.png", "not really a picture");
+    write_data("assets/monk_old_south.png", "elsewhere");
+    struct Case {
+        const char* portrait;
+        const char* path;  // nullptr: the default picture
+        bool warned;
+    } cases[] = {
+        {"monk_old_south", "assets/characters/monk_old_south.png", false},
+        {"assets/characters/monk_old_south.png", "assets/characters/monk_old_south.png", false},
+        {"assets/characters/nobody.png", nullptr, false},  // a name that names nothing
+        {"assets/characters/../monk_old_south.png", nullptr, true},
+        {"assets/characters/sub/monk_old_south.png", nullptr, true},
+        {"assets/monk_old_south.png", nullptr, true},
+        {"assets/characters/monk_old_south.jpg", nullptr, true},
+        {"assets/characters/.png", nullptr, true},
+        {"/assets/characters/monk_old_south.png", nullptr, true},
+        {"monk_old_south.png", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.portrait);
+        log().clear();
+        Dictionary p;
+        p.set("portrait", c.portrait);
+        EXPECT_EQ(MonkProfile::portrait_path(p), c.path ? String(c.path) : String(MonkProfile::DEFAULT_PORTRAIT));
+        EXPECT_EQ(MonkProfile::portrait_path(p), c.path ? String(c.path) : String(MonkProfile::DEFAULT_PORTRAIT));
+        EXPECT_EQ(log().count("MonkProfile: portrait"), c.warned ? 1 : 0) << "one warning per value";
+    }
 }
 
 }  // namespace

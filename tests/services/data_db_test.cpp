@@ -337,6 +337,34 @@ TEST_F(DataDBTest, UnreadableFilesGiveEmptyData) {
     EXPECT_EQ(db().buildings.size(), 3u);
 }
 
+TEST_F(DataDBTest, MapsLargerThanTheLimitAreRefused) {
+    write_data("data/maps/vast.json", R"({"id": "vast", "map": {"size": [3000000, 3000000]}})");
+    write_data("data/maps/wide.json", R"({"id": "wide", "map": {"size": [513, 8]}})");
+    write_data("data/maps/deep.json", R"({"id": "deep", "map": {"size": [8, 1e300]}})");
+    write_data("data/maps/edge.json", R"({"id": "edge", "map": {"size": [512, 512]}})");
+    start_services();
+    ASSERT_TRUE(db().select_map("lake"));
+    const Dictionary balance_before = db().balance;
+    const int generation = db().map_generation;
+    for (const char* id : {"vast", "wide", "deep"}) {
+        SCOPED_TRACE(id);
+        log().clear();
+        EXPECT_FALSE(db().select_map(id));
+        EXPECT_TRUE(log().contains(String("DataDB: map ") + id + " has the size"));
+        EXPECT_TRUE(log().contains("a map is at most 512 by 512 cells"));
+        EXPECT_TRUE(log().contains("DataDB: keeping map lake"));
+        EXPECT_EQ(db().map_id, "lake");
+        EXPECT_EQ(db().map_generation, generation);
+        EXPECT_TRUE(db().balance.same_as(balance_before));
+    }
+    EXPECT_TRUE(db().select_map("edge"));
+    EXPECT_EQ(db().balance.get_dict("map").get_cell("size"), Vec2i(512, 512));
+    // The map grown past the limit while in play: the reload keeps what it had.
+    write_data("data/maps/edge.json", R"({"id": "edge", "map": {"size": [600, 600]}})");
+    EXPECT_FALSE(db().reload());
+    EXPECT_EQ(db().balance.get_dict("map").get_cell("size"), Vec2i(512, 512));
+}
+
 TEST_F(DataDBTest, CalendarCheckLogsSeasonFaults) {
     start_services();
     EXPECT_TRUE(log().errors().empty());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "buildings/building.hpp"
 #include "services/data_db.hpp"
@@ -192,9 +193,16 @@ TEST_F(CalmTest, AnnouncesOnceAFrame) {
     step_frames(2);
     EXPECT_EQ(heard, (std::vector<double>{-1.0, 70.0}));
     heard.clear();
-    // An upgrade announces calm_changed alone, at once.
+    // An upgrade announces calm_changed at once, and the next frame the average with the kuti's
+    // new "calm" in it.
+    db().balance.set("upgrades", Dictionary{{"level_2", Dictionary{{"kuti", Dictionary{{"calm", 8.0}}}}}});
+    kuti->set_level(2);
     events().building_upgraded.emit(kuti);
     EXPECT_EQ(heard, (std::vector<double>{-1.0}));
+    heard.clear();
+    step_frames(1);
+    EXPECT_EQ(heard, (std::vector<double>{-1.0, 78.0}));
+    EXPECT_DOUBLE_EQ(calm().average, 78.0);
     heard.clear();
     step_frames(1);
     EXPECT_TRUE(heard.empty());
@@ -246,6 +254,52 @@ TEST_F(CalmTest, ReloadRestampsWithTheNewReach) {
     EXPECT_DOUBLE_EQ(calm().get_calm({-1, -1}), 150.0);  // off the map: the base, unclamped
     EXPECT_EQ(calm().breakdown({probe, {1, 1}}).quiet.size(), 1u);
     EXPECT_FALSE(calm().breakdown({{5, 12}, {1, 1}}).nature);
+}
+
+TEST_F(CalmTest, LeavingTheTreeAndComingBackKeepsTheLayersTrue) {
+    step_frames(1);
+    const std::vector<double> empty = calm().calm_values();
+    put("kuti", {15, 3});
+    put("t_tree", {16, 3});
+    put("t_both", {20, 20});
+    Building* moved = put("t_loud", {12, 3});
+    Building* gone = put("t_roar", {25, 25});
+    const double before = calm().get_calm({15, 3});
+    // Out of the tree while one building is freed unannounced, then back in.
+    Node* parent = calm().parent();
+    std::unique_ptr<Node> node = parent->remove_child(&calm());
+    placed.erase(std::find(placed.begin(), placed.end(), gone));
+    gone->parent()->remove_child(gone);
+    parent->add_child(std::move(node));
+    EXPECT_DOUBLE_EQ(calm().get_calm({15, 3}), before);
+    EXPECT_DOUBLE_EQ(calm().get_calm({25, 25}), 50.0) << "a building gone is forgotten";
+    EXPECT_EQ(calm().noise_rings().size(), 2u);
+    // Moving and removing everything takes back exactly what is stamped.
+    events().building_moving.emit(moved);
+    moved->setup("t_loud", {3, 20});
+    events().building_moved.emit(moved);
+    clear_all();
+    const std::vector<double>& after = calm().calm_values();
+    ASSERT_EQ(after.size(), empty.size());
+    for (size_t i = 0; i < after.size(); ++i) ASSERT_DOUBLE_EQ(after[i], empty[i]) << "cell " << i;
+    EXPECT_TRUE(calm().kutis().empty());
+    EXPECT_TRUE(calm().noise_rings().empty());
+}
+
+TEST_F(CalmTest, HugeReachesAreHeldToTheMap) {
+    // Numbers far beyond any int are held to the map's larger side (32) before they are used.
+    db().balance.get_dict("calm").set("quiet_range", 1e300);
+    db().balance.get_dict("calm").set("quiet_max", -1e300);
+    db().buildings.set("t_vast", Dictionary{{"id", "t_vast"}, {"calm_noise", Array{5, 1e30}}});
+    events().data_reloaded.emit();
+    EXPECT_EQ(calm().settings().quiet_range, 32);
+    EXPECT_EQ(calm().settings().quiet_max, 0);
+    EXPECT_EQ(CalmMap::noise_of("t_vast"), (Array{5.0, 32}));
+    put("t_vast", {0, 0});
+    EXPECT_DOUBLE_EQ(calm().get_calm({31, 31}), 45.0);
+    db().balance.get_dict("calm").set("quiet_max", 1e300);
+    events().data_reloaded.emit();
+    EXPECT_EQ(calm().settings().quiet_max, 32);
 }
 
 TEST_F(CalmTest, BrokenSectionFallsBack) {
