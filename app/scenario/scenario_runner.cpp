@@ -352,22 +352,20 @@ void ScenarioRunner::pause_for(int frames) {
 
 Dictionary ScenarioRunner::dump() const { return StateDump::make(*this); }
 
-String ScenarioRunner::_output_path(const String& name, String* why) const {
-    *why = ScenarioFile::output_name_error(name);
-    if (!why->empty()) return {};
-    return _options.out_dir.empty() ? name : _options.out_dir + "/" + name;
+String ScenarioRunner::_output_path(const String& name) {
+    const String why = ScenarioFile::output_name_error(name);
+    if (why.empty()) return _options.out_dir.empty() ? name : _options.out_dir + "/" + name;
+    // A refused name ends the run as a malformed file would.
+    _exit = 2;
+    _message = why;
+    _finished = true;
+    log_error("Scenario: %s", why.c_str());
+    return {};
 }
 
 bool ScenarioRunner::write_output(const String& name, std::string_view bytes) {
-    String why;
-    const String path = _output_path(name, &why);
-    if (path.empty()) {
-        _exit = 2;
-        _message = why;
-        _finished = true;
-        log_error("Scenario: %s", why.c_str());
-        return false;
-    }
+    const String path = _output_path(name);
+    if (path.empty()) return false;
     if (!Files::write_atomic(path, bytes)) {
         fail("cannot write " + path);
         return false;
@@ -376,15 +374,9 @@ bool ScenarioRunner::write_output(const String& name, std::string_view bytes) {
 }
 
 bool ScenarioRunner::write_frame(const String& name) {
+    const String path = _output_path(name);
+    if (path.empty()) return false;
     String why;
-    const String path = _output_path(name, &why);
-    if (path.empty()) {
-        _exit = 2;
-        _message = why;
-        _finished = true;
-        log_error("Scenario: %s", why.c_str());
-        return false;
-    }
     const size_t slash = path.rfind('/');
     if (slash != String::npos) Files::make_dirs(path.substr(0, slash));
     if (!_frame) _frame = std::make_unique<ScenarioFrame>();

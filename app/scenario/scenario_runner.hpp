@@ -112,7 +112,8 @@ private:
     void _make_world();
     void _builders_work(int hour);
     void _after_hour();
-    String _output_path(const String& name, String* why) const;
+    // The path under the output folder; "" (and the run ended with exit 2) for a refused name.
+    String _output_path(const String& name);
 
     ScenarioFile _file;
     Options _options;
