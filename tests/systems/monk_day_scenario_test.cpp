@@ -67,6 +67,8 @@ TEST_F(MonkDayScenario, HousedToTheSalaAndHomePacingAndAsleep) {
     }
     EXPECT_EQ(camp_markers(), 0) << "the camp tent goes once the protagonist has a hut";
     EXPECT_EQ(roster().monks.front()->kuti.get(), row) << "the first hut in the registry's order";
+    EXPECT_EQ(figures[1]->art_name(), MonkFigure::ART_YOUNG);
+    EXPECT_EQ(figures[2]->art_name(), MonkFigure::ART_OLD) << "every third monk is an old one";
 
     const Vec2i door = paths().entrance_for(*sala, sala->anchor());
     until_hour(9.0);

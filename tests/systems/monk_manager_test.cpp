@@ -133,6 +133,14 @@ TEST_F(MonkManagerTest, SummaryAndAMonkWithoutAHut) {
     EXPECT_DOUBLE_EQ(s.get_float("calm"), 0.0) << "nobody housed: no calm counted";
     EXPECT_DOUBLE_EQ(s.get_float("faith"), 2 * MonkManager::faith_without_kuti());
 
+    // The food system's way out: the last monk who is not the protagonist leaves.
+    MonkRef last = roster().add_monk("Phra Last");
+    EXPECT_EQ(roster().request_leave(), last);
+    EXPECT_EQ(roster().request_leave(), m);
+    EXPECT_EQ(roster().request_leave(), nullptr) << "the protagonist never leaves";
+    roster().leave(roster().monks.front());
+    EXPECT_EQ(roster().monks.size(), 1u);
+
     // An empty roster.
     db().balance.get_dict("start").set("monks", 0);
     rebuild_world();
