@@ -1,7 +1,10 @@
 #include "world/village_view.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/render/camera_2d.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/text/font_library.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
@@ -66,7 +69,21 @@ Color VillageView::greyed(Color c) {
 float VillageView::caption_top() const {
     float height = PLACEHOLDER_HEIGHT;
     if (!_pictures.empty()) height = float(_pictures.front()->height() * _scales.front());
-    return -height - CAPTION_SIZE * 1.6f - CAPTION_GAP;
+    return -height - CAPTION_SIZE * 1.6f * _caption_scale - CAPTION_GAP;
+}
+
+void VillageView::enter_tree() {
+    CanvasItem::enter_tree();
+    set_process(true);
+}
+
+void VillageView::process(double) {
+    const Viewport* vp = Viewport::of(tree());
+    const Camera2D* cam = vp ? vp->camera() : nullptr;
+    const float s = caption_scale_for(cam ? cam->zoom().x : 1.0f);
+    if (std::fabs(s - _caption_scale) < 0.0001f) return;
+    _caption_scale = s;
+    queue_redraw();
 }
 
 void VillageView::_draw_house(Canvas& canvas, const Plot& plot, size_t n) {
@@ -98,9 +115,10 @@ void VillageView::_draw_house(Canvas& canvas, const Plot& plot, size_t n) {
 void VillageView::draw(Canvas& canvas) {
     for (size_t i = 0; i < _plots.size(); ++i) _draw_house(canvas, _plots[i], i);
     if (_caption.empty()) return;
+    const float s = _caption_scale;
     if (const auto font = FontLibrary::body())
-        canvas.draw_string(*font, Vec2(-CAPTION_WIDTH * 0.5f, caption_top()), _caption, CAPTION_SIZE, CAPTION_COLOR,
-                           CAPTION_OUTLINE, CAPTION_WIDTH, OUTLINE_COLOR, TextAlign::CENTER);
+        canvas.draw_string(*font, Vec2(-CAPTION_WIDTH * s * 0.5f, caption_top()), _caption, CAPTION_SIZE * s,
+                           CAPTION_COLOR, CAPTION_OUTLINE * s, CAPTION_WIDTH * s, OUTLINE_COLOR, TextAlign::CENTER);
 }
 
 }  // namespace jv

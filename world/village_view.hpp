@@ -3,7 +3,9 @@
 // caption above the village. The village manager makes one per village, sets it up, and sets its
 // caption and waiting state whenever the village changes. While a village waits for its era its
 // houses are drawn grey. Without the house pictures the houses are drawn as small placeholders.
+// The caption follows the camera's zoom so that it stays readable.
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -50,6 +52,13 @@ public:
     static Color greyed(Color c);
     // The caption's top edge, relative to the view.
     float caption_top() const;
+    // Zoomed out the caption grows so that it keeps its size on screen; zoomed in it keeps its
+    // normal size.
+    static float caption_scale_for(float zoom) { return zoom > 0.0f ? std::max(1.0f, 1.0f / zoom) : 1.0f; }
+    float caption_scale() const { return _caption_scale; }
+
+    void enter_tree() override;
+    void process(double delta) override;
 
 protected:
     void draw(Canvas& canvas) override;
@@ -62,6 +71,7 @@ private:
     std::vector<double> _scales;
     String _caption;
     bool _waiting = false;
+    float _caption_scale = 1.0f;
 };
 
 }  // namespace jv

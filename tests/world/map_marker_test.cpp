@@ -66,6 +66,10 @@ TEST_F(MapMarkerTest, VillageHousesOnTheirPlotsGreyWhileWaiting) {
     v->set_caption("Ban Test · faith 12");
     EXPECT_EQ(v->caption(), "Ban Test · faith 12");
     EXPECT_LT(v->caption_top(), -VillageView::PLACEHOLDER_HEIGHT);
+    // Zoomed out to a half the caption is drawn twice as big; zoomed in it keeps its size.
+    EXPECT_FLOAT_EQ(VillageView::caption_scale_for(0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(VillageView::caption_scale_for(2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(v->caption_scale(), 1.0f) << "no camera";
 }
 
 }  // namespace
