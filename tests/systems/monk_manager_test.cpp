@@ -44,6 +44,10 @@ protected:
     // A hut beside the temple road (14, 16..18), or anywhere when `roadside` is false.
     Building* hut(Vec2i at = {15, 17}) { return reg().place("kuti", at, 0, true, true); }
     void new_day() { events().day_passed.emit(game_clock()->total_days); }
+    // A monk without traits, so his patience and needs are the data's own.
+    MonkRef plain_monk(const String& name) {
+        return roster().add_monk(name, Dictionary{{"pansa", 1}, {"traits", Array{}}});
+    }
 };
 
 TEST_F(MonkManagerTest, QualityAndFaithByCalm) {
@@ -186,8 +190,8 @@ TEST_F(MonkManagerTest, DailyPracticeSpreadsFaith) {
 
 TEST_F(MonkManagerTest, TheLeaveCardStrikesItsOwnMonkAmongNamesakes) {
     leave().set("after_days", 1.0);
-    MonkRef first = roster().add_monk("Phra Same");
-    MonkRef second = roster().add_monk("Phra Same");
+    MonkRef first = plain_monk("Phra Same");
+    MonkRef second = plain_monk("Phra Same");
     ASSERT_NE(first->id, second->id);
     new_day();
     ASSERT_EQ(requests().requests().size(), 2u) << "both are disturbed without a hut";
@@ -230,10 +234,13 @@ TEST_F(MonkManagerTest, TheLeaveCardStrikesItsOwnMonkAmongNamesakes) {
 
 TEST_F(MonkManagerTest, PatienceRainsAndEra) {
     leave().set("after_days", 2.0);
-    MonkRef m = roster().add_monk("Phra D");
-    MonkRef calm_one = roster().add_monk("Phra E");
-    calm_one->profile.set("traits", Array{});
-    EXPECT_EQ(MonkManager::days_he_bears(*m), MonkManager::days_he_bears(*calm_one));
+    MonkRef m = plain_monk("Phra D");
+    MonkRef other = plain_monk("Phra E");
+    EXPECT_EQ(MonkManager::days_he_bears(*m), 2);
+    other->profile.set("traits", Array{"zero_patience"});
+    db().traits.set("zero_patience", Dictionary{{"effects", Dictionary{{"calm_sensitivity", 0.0}}}});
+    EXPECT_EQ(MonkManager::days_he_bears(*other), 200) << "a sensitivity of 0 counts as 0.01";
+    other->profile.set("traits", Array{});
     // In the rains the days count but nobody asks; the first day after, he does.
     GameClock& clock = *game_clock();
     clock.month = 2;
