@@ -5,6 +5,13 @@
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
+// The simulation nodes beside the map.
+#include "systems/cleanliness.hpp"
+#include "systems/era_goals.hpp"
+#include "systems/monk_manager.hpp"
+#include "systems/request_manager.hpp"
+#include "systems/village_manager.hpp"
+
 namespace jv {
 
 std::unique_ptr<Node> WorldScene::build() {
@@ -15,6 +22,14 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<Pathfinding>();
     root->make_child<RoadMap>();
     root->make_child<CalmMap>();
+
+    // ---- simulation nodes, after the map nodes ----
+    // The villages reserve their plots before the monk roster places its start buildings.
+    root->make_child<EraGoals>();
+    root->make_child<RequestManager>();
+    root->make_child<VillageManager>();
+    root->make_child<MonkManager>();
+    root->make_child<Cleanliness>();
     return root;
 }
 

@@ -12,7 +12,8 @@ class WorldScene {
 public:
     static constexpr const char* ROOT_NAME = "World";
     // "Entities" (with "Buildings" and "Agents"), then "Pathfinding", "RoadMap" and "CalmMap": the
-    // pathfinding node comes first so that it hears the start roads the road map lays.
+    // pathfinding node comes first so that it hears the start roads the road map lays. Then the
+    // simulation nodes: "EraGoals", "RequestManager", "VillageManager", "MonkManager", "Cleanliness".
     static std::unique_ptr<Node> build();
 };
 

@@ -10,6 +10,7 @@
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
+#include "services/era_source.hpp"
 #include "services/event_modifiers.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
@@ -63,9 +64,9 @@ double BuildingRegistry::_project_hours(double days) {
 int BuildingRegistry::era() const {
     const Node* entities = parent();
     const Node* world = entities ? entities->parent() : nullptr;
-    const Node* goals = world ? world->get_node(ERA_GOALS_NODE) : nullptr;
+    const auto* goals = dynamic_cast<const EraSource*>(world ? world->get_node(ERA_GOALS_NODE) : nullptr);
     if (!goals) return DEFAULT_ERA;
-    return int(std::max<int64_t>(goals->get_meta("era", Variant(int64_t(DEFAULT_ERA))).as_int(DEFAULT_ERA), 1));
+    return std::max(goals->current_era(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

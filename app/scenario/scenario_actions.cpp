@@ -13,6 +13,7 @@
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
 #include "services/data_db.hpp"
+#include "systems/monk_manager.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
@@ -56,9 +57,12 @@ String do_found(ScenarioRunner& run, const ScenarioAction& a) {
     const RoadMap::FoundingPlan plan = roads->founding_plan(a.args.get_cell("cell"));
     if (!plan.ok) return plan.reason;
     if (!roads->found(plan)) return "refused";
-    // The first monk's camp comes with the monk roster; until then the cell is only noted.
-    if (a.args.has("camp"))
-        log_info("Scenario: camp at %s noted (no monk roster yet)", IsoGrid::cell_text(a.args.get_cell("camp")).c_str());
+    // The first monk pitches his camp inside, as the founding's second step does.
+    if (a.args.has("camp")) {
+        MonkManager* monks = run.world()->get<MonkManager>("MonkManager");
+        if (!monks) return "no_monk_roster";
+        monks->place_camp(a.args.get_cell("camp"));
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "buildings/building_registry.hpp"
+#include "systems/era_goals.hpp"
 #include "engine/io/json.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -411,7 +412,7 @@ TEST_F(RegistryTest, LevelUpgrades) {
     // Era 1 allows level 2 at most; the era goals' era lifts it.
     funds(5000);
     EXPECT_EQ(reg().upgrade_check(*b), "era");
-    world()->make_child<Node>("EraGoals")->set_meta("era", int64_t(2));
+    world()->get<EraGoals>("EraGoals")->set_era(2);
     EXPECT_EQ(reg().era(), 2);
     EXPECT_EQ(reg().upgrade_check(*b), "");
     b->set_out_of_use("flood");

@@ -257,7 +257,7 @@ TEST_F(FoundingTest, PlanReasons) {
     EXPECT_EQ(p.dir, Vec2i(0, 1));
     EXPECT_EQ(p.spur, (std::vector<Vec2i>{{20, 46}, {20, 45}, {20, 44}, {20, 43}, {20, 42}}));
     db().balance.get_dict("founding").set("spur_cells", 60);
-    EXPECT_EQ(r.founding_plan({20, 45}).reason, "edge");
+    EXPECT_EQ(r.founding_plan({28, 45}).reason, "edge");  // x = 28 crosses no village on its way
 }
 
 TEST_F(FoundingTest, FoundingLaysTheGateOnce) {
