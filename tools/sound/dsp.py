@@ -122,7 +122,16 @@ def partials(seconds, spec, attack=0.002):
                 break
     for i in range(min(a, n)):
         out[i] *= i / a
-    return out
+    return ring_out(out)
+
+
+def ring_out(x, seconds=0.03):
+    """Closes a struck sound that is still ringing at the end of its buffer without a click."""
+    m = min(len(x) // 4, frames(seconds))
+    n = len(x)
+    for i in range(m):
+        x[n - 1 - i] *= math.sin(0.5 * math.pi * i / m) ** 2
+    return x
 
 
 def sweep(seconds, f0, f1, attack, release, curve=1.0, vibrato=(0.0, 0.0), harmonics=((1, 1.0),)):
@@ -168,7 +177,7 @@ def pluck(freq, seconds, rng, brightness=0.5, decay=0.996):
         buf[idx] = nxt
         out.append(cur)
         idx = (idx + 1) % period
-    return out
+    return ring_out(out)
 
 
 # ---- instruments ------------------------------------------------------------------------------
@@ -237,7 +246,7 @@ def drum(freq, seconds, rng, slap=0.3, glide=0.6, decay=None):
     a = frames(0.001)
     for i in range(min(a, n)):
         out[i] *= i / a
-    return out
+    return ring_out(out)
 
 
 def ching(seconds=1.2, closed=False, freq=2150.0):
