@@ -145,8 +145,10 @@ TEST(PackagedSound, TheSoundscapeNamesOnlySoundsThatExist) {
 }
 
 // A loop played round: the step from its last sample to its first is no larger than the steps
-// between neighbouring samples inside it.
-TEST(PackagedSound, AmbienceLoopsHaveNoSeam) {
+// between neighbouring samples inside it. And the layers are made at one loudness, so the audio
+// data's volumes alone set the mix.
+TEST(PackagedSound, AmbienceLoopsHaveNoSeamAndMatchInLoudness) {
+    std::vector<double> loudness;
     for (const auto& [id, entry] : packaged_audio().get_dict("ambient")) {
         for (const std::string& f : files_of(entry.as_dict())) {
             SCOPED_TRACE(f);
@@ -159,8 +161,14 @@ TEST(PackagedSound, AmbienceLoopsHaveNoSeam) {
             std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
             float typical = steps[steps.size() * 99 / 100];
             for (int ch = 0; ch < 2; ++ch) EXPECT_LE(std::fabs(x[size_t(ch)] - x[x.size() - 2 + size_t(ch)]), typical);
+            double sum = 0;
+            for (float v : x) sum += double(v) * v;
+            loudness.push_back(10.0 * std::log10(sum / double(x.size())));
         }
     }
+    ASSERT_FALSE(loudness.empty());
+    auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
+    EXPECT_LE(*loudest - *quietest, 1.5) << "dB between the quietest and the loudest layer";
 }
 
 // ---- damaged files --------------------------------------------------------------------------

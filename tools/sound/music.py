@@ -90,24 +90,37 @@ class Piece:
     def ranat(self, first, last, per_beat, velocity, octaves=True):
         """Running notes from each structural note to the next, in octaves as the ranat ek plays."""
         step = PPQ // per_beat
-        n = self.beats * per_beat
+        figures = {}  # the same way between the same two notes is played the same way each time
         for bar in range(first, min(last, self.bars() - 1)):
             p = self.skeleton[bar - 1] if bar > 0 else self.skeleton[0]
             t = self.skeleton[bar]
-            line = []
-            for i in range(1, n + 1):
-                base = p + (t - p) * i / n
-                line.append(round(base + self.rng.choice([0, 0, 0, 1, -1, 2, -1])))
-            line[-1] = t
-            if n >= 4:
-                line[-2] = t + self.rng.choice([1, -1])
-            for i, d in enumerate(line):
+            key = (p, t, per_beat)
+            if key not in figures:
+                figures[key] = self.figure(p, t, per_beat)
+            for i, d in enumerate(figures[key]):
                 tick = self.bar_tick(bar) + i * step
                 accent = 1.0 if (i * step) % PPQ == 0 else 0.82
                 v = velocity * accent * self.swell(bar, i * step) + self.rng.uniform(-5, 5)
                 self.note(RANAT, tick, step, d, 1, v)
                 if octaves:
                     self.note(RANAT_LOW, tick, step, d, 0, v * 0.7)
+
+    # Small cells that lead into a goal note g, as the ranat player turns round the main melody.
+    CELLS = {2: [(1, 0), (-1, 0), (0, 0), (2, 0), (-2, 0)],
+             4: [(1, 0, -1, 0), (-1, 0, 1, 0), (2, 1, 2, 0), (0, 1, -1, 0), (-2, -1, 1, 0), (1, 2, 1, 0)]}
+
+    def figure(self, p, t, per_beat):
+        """One bar of running notes from structural note p to t: a goal for every beat on the
+        way, each reached through a cell."""
+        cells = self.CELLS.get(per_beat, [(0,) * per_beat])
+        line = []
+        for beat in range(1, self.beats + 1):
+            goal = round(p + (t - p) * beat / self.beats)
+            if beat == self.beats:
+                goal = t
+            cell = self.rng.choice(cells)
+            line += [goal + c for c in cell]
+        return line
 
     def khim(self, first, last, style, velocity):
         """The khim under the melody: "tremolo" on the structural note, or "broken" figures."""
