@@ -96,6 +96,20 @@ def cricket_chirp(freq, pulses):
     return out
 
 
+def gecko(rng):
+    # The tokay gecko across the yard: a wind-up rattle, then "tuk-kae" five or six times, fading.
+    harm = tuple((h, 0.8 / h) for h in range(1, 7))
+    out = sweep(0.35, 180, 260, 0.05, 0.05, vibrato=(45, 0.15), harmonics=harm)
+    out += [0.0] * frames(0.25)
+    for k in range(rng.randint(5, 6)):
+        g = 1.0 - 0.1 * k
+        out += [v * g for v in sweep(0.09, 330, 420, 0.01, 0.03, vibrato=(40, 0.05), harmonics=harm)]
+        out += [0.0] * frames(0.05)
+        out += [v * g for v in sweep(0.24, 380, 300, 0.02, 0.1, vibrato=(38, 0.06), harmonics=harm)]
+        out += [0.0] * frames(rng.uniform(0.45, 0.6))
+    return out
+
+
 def croak(rng, f):
     # A small frog's "op-op-op".
     out = []
@@ -230,6 +244,7 @@ def crickets(n, rng, count=4):
 def crickets_night(rng):
     n = frames(32)
     x = crickets(n, rng, 5)
+    add(x, dsp.sox(gecko(rng), "bandpass", 900, "0.5q"), rng.uniform(12, 18), 0.3, wrap=True)
     return sox_loop(x, "lowpass", 8000, "reverb", 40, 50, 90)
 
 
