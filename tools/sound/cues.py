@@ -114,10 +114,11 @@ def drum_noon(rng):
 
 
 def bell(rng):
-    # The bell tower: three strokes of the temple bell, left to ring out.
+    # The bell tower: three strokes of the temple bell with its wooden striker, left to ring out.
     x = silence(9.5)
     for i in range(3):
         add(x, dsp.bell(196.0, 7.0, 1.0 - 0.1 * i), i * 2.6, 1.0 - 0.1 * i)
+        add(x, wood(150, 0.3, rng, hollow=1.4, decay=0.05), i * 2.6, 0.35)
     return dsp.sox(dsp.fade_edges(x, 0.002, 1.5), "reverb", 40, 50, 80, "gain", -3)
 
 

@@ -156,7 +156,7 @@ class Piece:
             mid = round((p + t) / 2) + self.rng.choice([0, 1, -1])
             grace = PPQ // 6
             self.note(KHLUI, base, grace, mid + 1, 1, v * 0.7)
-            self.note(KHLUI, base + grace, half - grace, mid, 1, v)
+            self.note(KHLUI, base + grace, half - 2 * grace, mid, 1, v)  # a flute sounds one note at a time
             hold = half - (PPQ // 2 if breath else PPQ // 8)
             self.note(KHLUI, base + half - grace, grace, t + 1, 1, v * 0.7)
             self.note(KHLUI, base + half, hold, t, 1, v * 1.05)
