@@ -171,9 +171,9 @@ TEST(PackagedSound, AmbienceLoopsHaveNoSeamAndMatchInLoudness) {
     EXPECT_LE(*loudest - *quietest, 1.5) << "dB between the quietest and the loudest layer";
 }
 
-// ---- damaged files --------------------------------------------------------------------------
+// ---- through the sound service, and damaged files -------------------------------------------
 
-class PackagedSoundDamage : public ServicesTest {
+class PackagedSoundService : public ServicesTest {
 protected:
     std::unique_ptr<AudioServer> server;
 
@@ -195,7 +195,7 @@ protected:
 
 // Through the sound service on the packaged data: every effect, track and layer starts and
 // sounds on its bus, and nothing is logged.
-TEST_F(PackagedSoundDamage, EveryPackagedSoundPlaysThroughTheService) {
+TEST_F(PackagedSoundService, EveryPackagedSoundPlaysThroughTheService) {
     Paths::set_data_root_override(SOURCE);
     start_services();
     log().clear();
@@ -232,7 +232,7 @@ TEST_F(PackagedSoundDamage, EveryPackagedSoundPlaysThroughTheService) {
     for (const auto& line : log().lines()) ADD_FAILURE() << line.text;
 }
 
-TEST_F(PackagedSoundDamage, BrokenFilesAreOneLineAndSilenceNeverACrash) {
+TEST_F(PackagedSoundService, BrokenFilesAreOneLineAndSilenceNeverACrash) {
     const std::string bell = read_bytes(SOURCE + "/assets/audio/sfx/bell.ogg");
     const std::string rain = read_bytes(SOURCE + "/assets/audio/ambient/rain.ogg");
     ASSERT_GT(bell.size(), 8000u);
