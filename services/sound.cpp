@@ -150,14 +150,21 @@ AudioStreamRef Sound::_stream_for(const Dictionary& entry, bool streamed) {
 }
 
 AudioStreamRef Sound::_load(const String& path, bool streamed) {
-    // Paths are packaged files below the data root; a missing or undecodable one is silent.
+    // Paths are packaged files below the data root. One that is refused, missing or does not
+    // decode is silent, with one line (the cache keeps the failure, so it is said once).
+    auto silent = [&](const String& why) -> AudioStreamRef {
+        log_warning("Sound: \"%s\" %s; it stays silent", path.c_str(), why.c_str());
+        return nullptr;
+    };
     String ext = lower_extension(path);
-    if (ext != "ogg" && ext != "wav" && ext != "mp3") return nullptr;
-    if (!Paths::is_safe_relative_path(path)) return nullptr;
+    if (ext != "ogg" && ext != "wav" && ext != "mp3") return silent("is not an ogg, wav or mp3 file");
+    if (!Paths::is_safe_relative_path(path)) return silent("is not a path below the data folder");
     String full = Paths::data_path(path);
-    if (!Files::exists(full)) return nullptr;
+    if (!Files::exists(full)) return silent("is missing");
     String error;
-    return streamed ? AudioStream::load_streamed(full, &error) : AudioStream::load(full, &error);
+    AudioStreamRef stream = streamed ? AudioStream::load_streamed(full, &error) : AudioStream::load(full, &error);
+    if (!stream) return silent("does not decode (" + error + ")");
+    return stream;
 }
 
 // ---------------------------------------------------------------------------------------------

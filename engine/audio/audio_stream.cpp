@@ -31,6 +31,9 @@ AudioStreamRef AudioStream::load_streamed(const std::string& path, std::string* 
     SoundDecoder d;
     std::string why;
     if (!d.open(path, MIX_RATE, &why)) return fail(path, why, error);
+    // A file whose head reads but whose first sound does not would play as silence: refuse it now.
+    float probe[256 * 2];
+    if (d.read(probe, 256) == 0) return fail(path, "the file holds no sound that decodes", error);
     auto s = std::make_shared<AudioStream>();
     s->_kind = Kind::STREAMED;
     s->_path = path;

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -194,13 +195,20 @@ bool SoundDecoder::decode_all(const std::string& path, int out_rate, std::vector
     SoundDecoder d;
     if (!d.open(path, out_rate, error)) return false;
     stereo.clear();
+    // The length is what the file claims; a damaged one may claim far more than it holds, so the
+    // claim only sizes the buffer up to ten minutes and the samples read decide the rest.
     int64_t expect = d.length_frames();
-    if (expect > 0) stereo.reserve(size_t(expect + 16) * 2);
+    const int64_t most = int64_t(out_rate) * 600;
+    if (expect > 0) stereo.reserve(size_t(std::min(expect, most) + 16) * 2);
     float buf[kChunkFrames * 2];
     for (;;) {
         size_t n = d.read(buf, kChunkFrames);
         if (n == 0) break;
         stereo.insert(stereo.end(), buf, buf + n * 2);
+    }
+    if (stereo.empty()) {
+        if (error) *error = "the file holds no sound that decodes";
+        return false;
     }
     return true;
 }

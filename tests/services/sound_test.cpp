@@ -154,11 +154,15 @@ TEST_F(SoundTest, UnknownMissingAndOddFilesAreSilent) {
     start_services();
     listen();
     log().clear();
-    for (const char* id : {"nothing", "lost", "odd"}) snd().play(id);
+    // Unknown ids say nothing; a named file that is missing or of an odd kind says so once.
+    for (int round = 0; round < 3; ++round)
+        for (const char* id : {"nothing", "lost", "odd"}) snd().play(id);
     snd().cue("no_such_cue");
     snd().play_music("nothing");
     EXPECT_TRUE(heard.empty());
-    EXPECT_TRUE(log().lines().empty());
+    EXPECT_EQ(log().lines().size(), 2u);
+    EXPECT_EQ(log().count("\"assets/audio/sfx/lost.ogg\" is missing"), 1);
+    EXPECT_EQ(log().count("\"assets/audio/sfx/click.txt\" is not an ogg"), 1);
     EXPECT_EQ(snd().music_id, "nothing");
 }
 
