@@ -40,7 +40,7 @@ PALETTE = {
     "dirt": "#a47a4f", "dirt_lit": "#b98c5d", "dirt_shade": "#8a6540", "dirt_dark": "#6e5033",
     "road": "#b89a6e", "road_lit": "#c9ab7e", "road_shade": "#9c8058",
     "grass": "#6f9a3f", "grass_lit": "#86b04e", "grass_shade": "#557a2f", "grass_dark": "#3f5e22",
-    "paddy": "#7fae3c", "paddy_lit": "#98c752", "paddy_shade": "#5e8a2a", "paddy_water": "#6f9aa0",
+    "paddy": "#7fae3c", "paddy_lit": "#98c752", "paddy_shade": "#5e8a2a", "paddy_water": "#7d9c6a",
     "bund": "#9a7a50",
     "sand": "#e2cf9a", "sand_lit": "#f0e0b0", "sand_shade": "#c2ad78",
     # water
