@@ -48,7 +48,7 @@ STAFF = "#6B4A2A"
 LOOKS = {
     "monk_young": dict(h=19.0, hr=2.95, sw=3.0, hw=3.0, kind="robe", robe=ROBE_YOUNG, skin=SKIN, hair="shaved", stoop=0.0),
     "monk_middle": dict(h=19.0, hr=2.95, sw=3.2, hw=3.4, kind="robe", robe=ROBE_MIDDLE, skin=SKIN, hair="shaved", stoop=0.3),
-    "monk_old": dict(h=18.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0, staff=True),
+    "monk_old": dict(h=18.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0),
     "luang_ta": dict(h=18.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True),
     "temple_boy": dict(h=15.0, hr=2.95, sw=2.2, hw=2.2, kind="shorts", top=("#ECE6D6", "#C4BCA8", "#FAF7EE"),
                        bottom=("#3B3A4A", "#2A2935", "#4C4B5E"), skin=SKIN, hair="short", stoop=0.0),
@@ -64,6 +64,10 @@ LOOKS = {
     "village_child": dict(h=13.0, hr=2.7, sw=2.0, hw=2.0, kind="shorts", top=("#C9513B", "#9C3B2B", "#E06E55"),
                           bottom=("#3F4660", "#2D3247", "#525A78"), skin=SKIN, hair="bangs", stoop=0.0),
 }
+
+# those who take a seat in a hall (visitors, elders keeping the precepts, monks at a rite); the
+# boys and the children never sit in one
+SITTERS = {"monk_young", "luang_ta", "villager_man", "villager_woman", "villager_elder", "villager_youth"}
 
 HUMANS = ["monk_young", "luang_ta", "temple_boy", "villager_man", "villager_woman",
           "villager_elder", "villager_youth", "village_child"]
@@ -139,8 +143,8 @@ def draw_head(p, L, view, hx, hy, bow=0.0):
 def robe_body(p, L, view, lm, lean, hem_f=0.0, hem_b=0.0, both_covered=False):
     """Monk's robe from the shoulders to the ankles; its upper part over the left shoulder."""
     robe = L["robe"]
-    sw = L["sw"] * (1.0 if view == "S" else 0.86)
-    hw = L["hw"] * (1.0 if view == "S" else 0.9) + 0.3
+    sw = L["sw"] * (1.0 if view == "S" else 0.95)
+    hw = L["hw"] * (1.0 if view == "S" else 0.97) + 0.3
     s, w, hem = lm["shoulder"], lm["waist"], lm["hem"]
     ls = lean  # shoulders lean forward
     pts = [(-sw + ls + 0.4, s - 0.4), (sw + ls - 0.4, s - 0.4), (sw + ls + 0.2, s + 1.0), (hw * 0.98 + lean * 0.4, w),
@@ -165,8 +169,8 @@ def robe_body(p, L, view, lm, lean, hem_f=0.0, hem_b=0.0, both_covered=False):
 def clothes_body(p, L, view, lm, lean, legs):
     """Villagers and boys: a shirt, and shorts, trousers or a tube skirt (pha sin)."""
     top, bottom = L["top"], L["bottom"]
-    sw = L["sw"] * (1.0 if view == "S" else 0.85)
-    hw = L["hw"] * (1.0 if view == "S" else 0.88)
+    sw = L["sw"] * (1.0 if view == "S" else 0.95)
+    hw = L["hw"] * (1.0 if view == "S" else 0.95)
     s, w, hip, hem = lm["shoulder"], lm["waist"], lm["hip"], lm["hem"]
     kind = L["kind"]
     # legs first (trousers and shorts)
@@ -185,11 +189,11 @@ def clothes_body(p, L, view, lm, lean, legs):
     else:  # skirt to the ankles
         fx = max([lx for (_, lx, _) in legs] + [0])
         bx = min([lx for (_, lx, _) in legs] + [0])
-        p.part("poly", [(-hw + lean * 0.3, w), (hw + lean * 0.3, w), (hw + 0.2 + max(0, fx) * 0.35, hem),
-                        (-hw - 0.2 + min(0, bx) * 0.35, hem)], fill=bottom[0], shade=bottom[1], light=bottom[2])
+        p.part("poly", [(-hw + lean * 0.3, w), (hw + lean * 0.3, w), (hw + 0.2 + max(0, fx) * 0.2, hem),
+                        (-hw - 0.2 + min(0, bx) * 0.2, hem)], fill=bottom[0], shade=bottom[1], light=bottom[2])
         if L.get("band"):
-            p.part("poly", [(-hw - 0.2 + min(0, bx) * 0.35, hem - 1.3), (hw + 0.2 + max(0, fx) * 0.35, hem - 1.3),
-                            (hw + 0.2 + max(0, fx) * 0.35, hem - 0.5), (-hw - 0.2 + min(0, bx) * 0.35, hem - 0.5)],
+            p.part("poly", [(-hw - 0.2 + min(0, bx) * 0.2, hem - 1.3), (hw + 0.2 + max(0, fx) * 0.2, hem - 1.3),
+                            (hw + 0.2 + max(0, fx) * 0.2, hem - 0.5), (-hw - 0.2 + min(0, bx) * 0.2, hem - 0.5)],
                    fill=L["band"], rim=False)
             p.line([(-hw + 0.2, w + 2.2), (hw + 0.2, w + 2.2)], bottom[1], 0.5, rim=False)
     # shirt
@@ -245,7 +249,7 @@ def human(p, L, view, pose, t, name):
     stride, bob, lean, swing = 0.0, 0.0, L["stoop"], 0.0
     if pose == "walk":
         phase = [1.0, 0.0, -1.0, 0.0][t % 4]
-        stride = 1.5 * phase
+        stride = 2.0 * phase
         bob = 1.0 if t % 2 == 1 else 0.0
         swing = -phase
     elif pose == "run":
@@ -274,9 +278,11 @@ def human(p, L, view, pose, t, name):
         legs = [(-0.6, fa[0], fa[1]), (0.6, fb[0], fb[1])]
         if view == "F":
             legs = [legs[1], legs[0]]
-    hx = lean * 1.1 + (0.5 if view == "F" else (0.3 if view == "B" else 0.0))
     hy = lm["head_cy"] + (lean * 0.5)
-    sw = L["sw"] * (1.0 if view == "S" else 0.86)
+    if view == "S":
+        lean = 0.0    # a stoop seen from the front only lowers the head
+    hx = lean * 1.1 + (0.5 if view == "F" else (0.3 if view == "B" else 0.0))
+    sw = L["sw"] * (1.0 if view == "S" else 0.95)
     s = lm["shoulder"]
     hand_y = lm["waist"] + 2.6
 
@@ -303,9 +309,16 @@ def human(p, L, view, pose, t, name):
         draw_staff(p, L, view, lm, lean, stride)
 
     if L["kind"] == "robe":
+        # the feet peep out under the hem, the one stepping toward the viewer in front of it
         draw_feet(p, L, feet)
-        robe_body(p, L, view, lm, lean, hem_f=max(0, stride) * 0.5 if view != "S" else 0, hem_b=min(0, stride) * 0.5 if view != "S" else 0,
-                  both_covered=(name == "luang_ta" and False))
+        robe_body(p, L, view, lm, lean, hem_f=max(0, stride) * 0.6 if view != "S" else 0, hem_b=min(0, stride) * 0.6 if view != "S" else 0)
+        if view == "F" and stride != 0:
+            draw_feet(p, L, [max(feet, key=lambda f: f[1])])
+    elif L["kind"] == "skirt":
+        draw_feet(p, L, feet)
+        clothes_body(p, L, view, lm, lean, legs)
+        if view == "F" and stride != 0:
+            draw_feet(p, L, [max(feet, key=lambda f: f[1])])
     else:
         draw_feet(p, L, feet)
         clothes_body(p, L, view, lm, lean, legs)
@@ -348,12 +361,13 @@ def human(p, L, view, pose, t, name):
 
 
 def draw_staff(p, L, view, lm, lean, stride):
+    # a wooden staff held on the far side, on whole pixel columns
     if view == "S":
-        x = L["sw"] + 1.0
-        p.line([(x, lm["shoulder"] - 1.0), (x, GROUND - 0.2)], STAFF, 0.9, rim_w=1.3)
+        x = L["sw"] + 1.5
+        p.line([(x, lm["shoulder"] - 1.0), (x, GROUND - 0.2)], STAFF, 1.0, rim_w=1.2)
     else:
-        x = L["sw"] * 0.86 + lean + 1.4 + stride * 0.3
-        p.line([(x - 0.4, lm["shoulder"] - 1.0), (x + 0.4, GROUND - (0.3 if view == "F" else 1.0))], STAFF, 0.9, rim_w=1.3)
+        x = math.floor(L["sw"] * 0.95 + lean + 1.4 + stride * 0.3) + 0.5
+        p.line([(x, lm["shoulder"] - 1.0), (x, GROUND - (0.3 if view == "F" else 1.0))], STAFF, 1.0, rim_w=1.2)
 
 
 def draw_broom(p, L, view, lm, t, lean):
@@ -509,7 +523,7 @@ def human_jobs(name, look=None):
             view, m = VIEWS[direction]
             draws = [lambda p, v=view, t=t, k=kind: human(p, L, v, k, t, name) for t in range(n)]
             jobs.append((sheet_svg(draws, mirror=m), f"{rel}_{kind}_{direction}.png", FRAME * n, FRAME))
-    for direction in DIAGONALS:
+    for direction in DIAGONALS if name in SITTERS else []:
         view, m = VIEWS[direction]
         jobs.append((frame_svg(lambda p, v=view: human(p, L, v, "sit", 0, name), mirror=m), f"{rel}_sit_{direction}.png", FRAME, FRAME))
     return jobs
