@@ -46,20 +46,20 @@ STAFF = "#6B4A2A"
 # Each look: height (top of head to soles, px), head radius, shoulder and hip half widths,
 # the garments, skin, hair, stoop (forward lean of the head and shoulders, px) and extras.
 LOOKS = {
-    "monk_young": dict(h=19.0, hr=2.95, sw=3.0, hw=3.0, kind="robe", robe=ROBE_YOUNG, skin=SKIN, hair="shaved", stoop=0.0),
-    "monk_middle": dict(h=19.0, hr=2.95, sw=3.2, hw=3.4, kind="robe", robe=ROBE_MIDDLE, skin=SKIN, hair="shaved", stoop=0.3),
-    "monk_old": dict(h=18.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0),
-    "luang_ta": dict(h=18.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True),
-    "temple_boy": dict(h=15.0, hr=2.95, sw=2.2, hw=2.2, kind="shorts", top=("#ECE6D6", "#C4BCA8", "#FAF7EE"),
+    "monk_young": dict(h=18.0, hr=2.95, sw=3.0, hw=3.0, kind="robe", robe=ROBE_YOUNG, skin=SKIN, hair="shaved", stoop=0.0),
+    "monk_middle": dict(h=18.0, hr=2.95, sw=3.2, hw=3.4, kind="robe", robe=ROBE_MIDDLE, skin=SKIN, hair="shaved", stoop=0.3),
+    "monk_old": dict(h=17.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0),
+    "luang_ta": dict(h=17.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True),
+    "temple_boy": dict(h=14.5, hr=2.95, sw=2.2, hw=2.2, kind="shorts", top=("#ECE6D6", "#C4BCA8", "#FAF7EE"),
                        bottom=("#3B3A4A", "#2A2935", "#4C4B5E"), skin=SKIN, hair="short", stoop=0.0),
-    "villager_man": dict(h=19.0, hr=2.95, sw=3.0, hw=2.6, kind="pants", top=("#3F5080", "#2D3A60", "#5467A0"),
+    "villager_man": dict(h=18.0, hr=2.95, sw=3.0, hw=2.6, kind="pants", top=("#3F5080", "#2D3A60", "#5467A0"),
                          bottom=("#34323C", "#24232B", "#46444F"), sash=("#B84A3A", "#E8D8B0"), skin=SKIN, hair="short", stoop=0.0),
-    "villager_woman": dict(h=18.0, hr=2.95, sw=2.6, hw=2.8, kind="skirt", top=("#E9D2B4", "#C7AA88", "#F6E6CE"),
+    "villager_woman": dict(h=17.0, hr=2.95, sw=2.6, hw=2.8, kind="skirt", top=("#E9D2B4", "#C7AA88", "#F6E6CE"),
                            bottom=("#7A2E3C", "#5A1F2B", "#93404E"), band="#C9A04A", skin=SKIN, hair="bun", stoop=0.0),
-    "villager_elder": dict(h=17.0, hr=2.95, sw=2.8, hw=3.0, kind="skirt", top=("#F1EEE6", "#C9C3B6", "#FFFFFF"),
+    "villager_elder": dict(h=16.0, hr=2.95, sw=2.8, hw=3.0, kind="skirt", top=("#F1EEE6", "#C9C3B6", "#FFFFFF"),
                            bottom=("#E6E1D6", "#BDB6A8", "#F7F4EE"), band=None, sabai=("#FBFAF6", "#D8D2C6"),
                            skin=SKIN_OLD, hair="grey_bun", stoop=1.0),
-    "villager_youth": dict(h=18.0, hr=2.95, sw=2.8, hw=2.5, kind="pants", top=("#5E8F5A", "#456C42", "#78AA72"),
+    "villager_youth": dict(h=17.0, hr=2.95, sw=2.8, hw=2.5, kind="pants", top=("#5E8F5A", "#456C42", "#78AA72"),
                            bottom=("#3C4A68", "#2C374F", "#4E5E80"), skin=SKIN, hair="short", stoop=0.0),
     "village_child": dict(h=13.0, hr=2.7, sw=2.0, hw=2.0, kind="shorts", top=("#C9513B", "#9C3B2B", "#E06E55"),
                           bottom=("#3F4660", "#2D3247", "#525A78"), skin=SKIN, hair="bangs", stoop=0.0),
@@ -434,7 +434,7 @@ PUPPY = dict(body=("#C99A62", "#9A6E40", "#DDB582"), snout="#E8D0A8", nose="#2A1
 def dog_side(p, C, t, puppy, back=False, stand_y=None):
     """A dog seen from the side, facing +x; t is the walk frame (None when standing)."""
     g = stand_y if stand_y is not None else GROUND
-    k = 0.72 if puppy else 1.0
+    k = 0.64 if puppy else 0.86
     body, snout, nose = C["body"], C["snout"], C["nose"]
     leg_h = 2.6 * k + (0.2 if puppy else 0)
     by = g - leg_h - 1.8 * k
@@ -471,7 +471,7 @@ def dog_side(p, C, t, puppy, back=False, stand_y=None):
 
 def dog_front(p, C, puppy, stand_y=None):
     g = stand_y if stand_y is not None else GROUND
-    k = 0.72 if puppy else 1.0
+    k = 0.64 if puppy else 0.86
     body, snout, nose = C["body"], C["snout"], C["nose"]
     by = g - 3.2 * k
     for lx in (-1.3 * k, 1.3 * k):
@@ -537,7 +537,7 @@ def dog_jobs(name, C, puppy):
     jobs = []
     rel = "characters/" + name
     # the single picture the dog draws itself with, facing right
-    w, h = 16, 12
+    w, h = 16, 13
     jobs.append((frame_svg(lambda p: dog_side(p, C, None, puppy, stand_y=h - 1.4), size=w, cx=w / 2 - 0.5).replace(
         f'height="{w}" viewBox="0 0 {w} {w}"', f'height="{h}" viewBox="0 0 {w} {h}"'), f"{rel}.png", w, h))
     for direction, (view, m) in VIEWS.items():
