@@ -224,11 +224,15 @@ def draw_feet(p, L, feet):
         p.part("ell", fx, fy - 0.45, 0.95, 0.6, fill=L["skin"][1], rim_w=1.4)
 
 
-def arm(p, L, sx, sy, hx, hy, color, ex=None, ey=None):
+def arm(p, L, sx, sy, hx, hy, color, ex=None, ey=None, inline=False):
+    """An arm from the shoulder (through the elbow) to the hand; `inline` outlines it where it
+    lies over the body, so the near arm of a turned figure reads."""
     pts = [(sx, sy)]
     if ex is not None:
         pts.append((ex, ey))
     pts.append((hx, hy))
+    if inline:
+        p.line(pts, OUTLINE, 2.0, rim=False)
     p.line(pts, color, 1.0, rim_w=1.8)
     p.pixel(hx - 0.5, hy - 0.5, L["skin"][0])
 
@@ -355,7 +359,7 @@ def human(p, L, view, pose, t, name):
             arm(p, L, -sw * 0.8 + lean, s + 0.6, bx + 0.8, s + 3.2, arm_colours(L, True), -sw * 0.5 + lean, s + 2.5)
             arm(p, L, sw * 0.6 + lean, s + 0.8, bx + 1.6, s + 5.2, arm_colours(L, False))
         else:
-            arm(p, L, -sw * 0.85 + lean, s + 0.6, -sw * 0.85 + lean * 0.6 + swing * 0.9, hand_y, arm_colours(L, True))
+            arm(p, L, -sw * 0.85 + lean + 0.5, s + 0.8, -sw * 0.85 + lean * 0.6 + swing * 1.2 + 0.5, hand_y, arm_colours(L, True), inline=True)
             if staff and view == "F":
                 draw_staff(p, L, view, lm, lean, stride)
 
