@@ -48,8 +48,8 @@ STAFF = "#6B4A2A"
 LOOKS = {
     "monk_young": dict(h=18.0, hr=2.95, sw=3.0, hw=3.0, kind="robe", robe=ROBE_YOUNG, skin=SKIN, hair="shaved", stoop=0.0),
     "monk_middle": dict(h=18.0, hr=2.95, sw=3.2, hw=3.4, kind="robe", robe=ROBE_MIDDLE, skin=SKIN, hair="shaved", stoop=0.3),
-    "monk_old": dict(h=17.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0),
-    "luang_ta": dict(h=17.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True),
+    "monk_old": dict(h=17.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0, brows="#E4DED4"),
+    "luang_ta": dict(h=17.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True, brows="#E4DED4"),
     "temple_boy": dict(h=14.5, hr=2.95, sw=2.2, hw=2.2, kind="shorts", top=("#ECE6D6", "#C4BCA8", "#FAF7EE"),
                        bottom=("#3B3A4A", "#2A2935", "#4C4B5E"), skin=SKIN, hair="short", stoop=0.0),
     "villager_man": dict(h=18.0, hr=2.95, sw=3.0, hw=2.6, kind="pants", top=("#3F5080", "#2D3A60", "#5467A0"),
@@ -125,12 +125,18 @@ def draw_head(p, L, view, hx, hy, bow=0.0):
                 p.part("ell", hx - 0.5, top + 0.4, 1.45, 1.45, fill=col, rim_w=2.0)
     # face: whole-pixel eyes
     ey = hy
+    brows = L.get("brows")
     if view == "S":
         p.pixel(hx - 2, ey, EYE)
         p.pixel(hx + 1, ey, EYE)
+        if brows:   # the white brows of an old man, over the outer corners of the eyes
+            p.pixel(hx - 3, ey - 1, brows)
+            p.pixel(hx + 2, ey - 1, brows)
     elif view == "F":
         p.pixel(hx, ey, EYE)
         p.pixel(hx + 2, ey, EYE)
+        if brows:
+            p.pixel(hx + 3, ey - 1, brows)
         p.pixel(hx - 2, ey + 1, skin[1])   # ear
     else:
         p.pixel(hx + 2, ey + 1, skin[1])   # ear seen from behind
