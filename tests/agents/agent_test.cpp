@@ -489,9 +489,10 @@ TEST_F(AgentArtTest, CharacterAnimationsFromPicturesAndSheets) {
     v->set_character_art("boy");
     EXPECT_EQ(v->figure()->sheet(), fig->sheet());
     picture("dog_south");
+    const SpriteSheetRef boy_sheet = fig->sheet();  // the figure itself may reuse the freed address
     w->set_character_art("dog");
     ASSERT_NE(w->figure(), nullptr);
-    EXPECT_NE(w->figure(), fig);
+    EXPECT_NE(w->figure()->sheet(), boy_sheet);
     int figures = 0;
     for (Node* c : w->children()) figures += c->name().rfind("Figure", 0) == 0;
     EXPECT_EQ(figures, 1);

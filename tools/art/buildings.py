@@ -157,12 +157,12 @@ def hip_roof(svg, iso, x, y, w, d, z0, rise, o=0.15, roof="roof", peak=False):
 
 
 def steps_y(svg, iso, y, xc, z_top, width=0.3):
-    """Front steps up to a plinth, on the lower-left face."""
-    n = max(1, int(z_top // 2))
-    for k in range(n):
-        z = z_top - 2 * (k + 1)
-        dy = 0.08 * (k + 1)
-        iso_box(svg, iso, xc - width / 2, y, width, dy, max(z, 0), 2, "stone_lit", "stone", "stone_shade")
+    """Front steps cut into the plinth's lower-left face, within the footprint."""
+    svg.polygon(face_y(iso, y, xc - width / 2, xc + width / 2, 0, z_top), "stone_lit", "stone_shade", 0.3)
+    z = 1.0
+    while z < z_top:
+        svg.line(iso.p(xc - width / 2, y, z), iso.p(xc + width / 2, y, z), "stone_shade", 0.5)
+        z += 1.5
 
 
 # ---------------------------------------------------------------------------------------------
@@ -584,7 +584,7 @@ def temple_yard(svg, iso, level, front):
 def bodhi_tree(svg, iso, level, front):
     w, d = iso.w, iso.d
     # a raised round bed with a whitewashed ring, the trunk and a wide heart-leaf crown
-    iso_box(svg, iso, 0.05, 0.05, w - 0.1, d - 0.1, 0, 1, "grass_lit", "grass", "grass_shade")
+    iso_box(svg, iso, 0, 0, w, d, 0, 1, "grass_lit", "grass", "grass_shade")
     cx, cy = iso.p(w / 2, d / 2, 1)
     rx, ry = 21, 10.5
     svg.path("M %.1f %.1f a %.1f %.1f 0 0 0 %.1f 0 v -3 a %.1f %.1f 0 0 1 %.1f 0 z"
@@ -779,7 +779,7 @@ def jobs():
             svg.polygon(iso.pts((i, i, 1), (w - i, i, 1), (w - i, d - i, 1), (i, d - i, 1)), "dirt_dark")
             iso_box(svg, iso, 0.1, 0.1, 0.5, 0.3, 1, 2, "stone_lit", "stone", "stone_shade")
         elif bid == "bodhi_tree":
-            iso_box(svg, iso, 0.05, 0.05, w - 0.1, d - 0.1, 0, 1, "dirt_lit", "dirt", "dirt_shade")
+            iso_box(svg, iso, 0, 0, w, d, 0, 1, "dirt_lit", "dirt", "dirt_shade")
             sub = Iso(w, d, iso.height)
             sapling(svg, sub, 1.6)
         else:
