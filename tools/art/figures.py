@@ -254,8 +254,15 @@ def arm_colours(L, near):
 # poses
 
 
+def ground_shadow(p, cx, cy, rx, ry=1.2):
+    """A soft shadow on the ground, a little to the lower right (the light is upper left), under
+    everything else and never below the soles' row."""
+    p.rims.insert(0, f'<ellipse cx="{p.X(cx):.2f}" cy="{cy:.2f}" rx="{rx}" ry="{ry}" fill="#000000" opacity="0.22"/>')
+
+
 def human(p, L, view, pose, t, name):
     """Draws one frame: pose is stand, walk, run, sweep, wai or sit; t is the frame number."""
+    ground_shadow(p, 0.8 * p.m, GROUND - 0.2, 5.0 if pose != "sit" else 6.0)
     stride, bob, lean, swing = 0.0, 0.0, L["stoop"], 0.0
     if pose == "walk":
         phase = [1.0, 0.0, -1.0, 0.0][t % 4]
@@ -446,6 +453,7 @@ def dog_side(p, C, t, puppy, back=False, stand_y=None):
     g = stand_y if stand_y is not None else GROUND
     k = 0.64 if puppy else 0.86
     body, snout, nose = C["body"], C["snout"], C["nose"]
+    ground_shadow(p, 0.6 * p.m, g - 0.6, 5.2 * k + 0.6, 1.0)
     leg_h = 2.6 * k + (0.2 if puppy else 0)
     by = g - leg_h - 1.8 * k
     bl = 4.2 * k
