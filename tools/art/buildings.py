@@ -509,20 +509,22 @@ def bell_tower(svg, iso, level, front):
     wall_box(svg, iso, m, m, w - 2 * m, d - 2 * m, 3, 10, "wall", "gold" if level >= 2 else "wall_dark")
     if front:
         svg.polygon(face_y(iso, d - m, 0.38, 0.62, 3, 10), "wall_dark")
-    # four posts carrying the belfry
+    # four posts carrying the belfry, the bell hanging between them
     z = 13
+    ph = 19
     for gx, gy in ((m + 0.05, m + 0.05), (w - m - 0.05, m + 0.05)):
-        post(svg, iso, gx, gy, z, 14, "wood", 1.4)
-    bx, by = iso.p(w / 2, d / 2, z + 12)
-    svg.line((bx, by - 1), (bx, by + 1), "wood_dark", 0.8)
-    bell = "bronze"
-    svg.path("M %.1f %.1f q 0 -4 3 -4 q 3 0 3 4 l 1 3 h -8 z" % (bx - 3, by + 4), bell, "bronze_shade", 0.4)
-    svg.rect(bx - 2.6, by + 4, 2.2, 2.6, "bronze_lit", opacity=0.8)
+        post(svg, iso, gx, gy, z, ph, "wood", 1.4)
+    bx, by = iso.p(w / 2, d / 2, z + ph - 3)
+    svg.line((bx, by - 2), (bx, by + 1), "wood_dark", 0.9)
+    svg.path("M %.1f %.1f q 0 -5.5 4 -5.5 q 4 0 4 5.5 l 1.2 3 h -10.4 z" % (bx - 4, by + 6.5), "bronze",
+             "bronze_shade", 0.5)
+    svg.rect(bx - 3.4, by + 2, 2.4, 6, "bronze_lit", opacity=0.8)
+    svg.line((bx - 5, by + 9.5), (bx + 5, by + 9.5), "bronze_shade", 0.8)
     for gx, gy in ((m + 0.05, d - m - 0.05), (w - m - 0.05, d - m - 0.05)):
-        post(svg, iso, gx, gy, z, 14, "wood", 1.4)
+        post(svg, iso, gx, gy, z, ph, "wood", 1.4)
     svg.polyline(iso.pts((m, d - m, z + 3), (w - m, d - m, z + 3), (w - m, m, z + 3)), "wood_lit", 1.0)
-    hip_roof(svg, iso, m - 0.05, m - 0.05, w - 2 * m + 0.1, d - 2 * m + 0.1, z + 14, 6, o=0.1, peak=True)
-    px, py = iso.p(w / 2, d / 2, z + 20)
+    hip_roof(svg, iso, m - 0.05, m - 0.05, w - 2 * m + 0.1, d - 2 * m + 0.1, z + ph, 6, o=0.1, peak=True)
+    px, py = iso.p(w / 2, d / 2, z + ph + 6)
     svg.polygon([(px - 2.4, py + 1.5), (px, py - 9), (px + 2.4, py + 1.5)], "roof_lit", "roof_dark", 0.4)
     svg.line((px, py - 9), (px, py - 13), "gold" if level >= 2 else "roof_dark", 0.9)
 
@@ -725,7 +727,7 @@ BUILDINGS = {
     "lotus_pond": (lotus_pond, 6, False),
     "temple_yard": (temple_yard, 2, False),
     "bodhi_tree": (bodhi_tree, 66, False),
-    "bell_tower": (bell_tower, 48, False),
+    "bell_tower": (bell_tower, 54, False),
     "ubosot": (ubosot, 70, True),
 }
 
