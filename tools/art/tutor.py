@@ -85,42 +85,42 @@ def head(pose, frame):
 <path d="M82,30 Q81,27 79,31" fill="none" stroke="{SKIN_DEEP}" stroke-width="1.2"/>
 <!-- light on the shaved crown, lines of the forehead -->
 <ellipse cx="56" cy="15" rx="7" ry="4" fill="#F0C59A" opacity="0.55"/>
-<path d="M53,20 Q63,17 73,20" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.1" opacity="0.9"/>
-<path d="M55,23.5 Q63,21.5 71,23.5" fill="none" stroke="{SKIN_SHADE}" stroke-width="1" opacity="0.7"/>
+<path d="M53,20 Q63,17 73,20" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.6" opacity="0.9"/>
+<path d="M55,23.5 Q63,21.5 71,23.5" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.4" opacity="0.7"/>
 """)
     # brows: white and soft, a little higher when happy
     by = 26.5 if happy else 27.5
     out.append(f"""
-<path d="M49,{by + 1} Q53,{by - 2} 59,{by}" fill="none" stroke="{BROW}" stroke-width="2.6" stroke-linecap="round"/>
-<path d="M67,{by} Q73,{by - 2} 77,{by + 1}" fill="none" stroke="{BROW}" stroke-width="2.6" stroke-linecap="round"/>
-<path d="M49,{by + 1.6} Q53,{by - 1} 59,{by + 0.8}" fill="none" stroke="#BDB4A8" stroke-width="0.8"/>
-<path d="M67,{by + 0.8} Q73,{by - 1} 77,{by + 1.6}" fill="none" stroke="#BDB4A8" stroke-width="0.8"/>
+<path d="M49,{by + 1} Q53,{by - 2} 59,{by}" fill="none" stroke="{BROW}" stroke-width="3.6" stroke-linecap="round"/>
+<path d="M67,{by} Q73,{by - 2} 77,{by + 1}" fill="none" stroke="{BROW}" stroke-width="3.6" stroke-linecap="round"/>
+<path d="M49,{by + 2.2} Q53,{by - 0.4} 59,{by + 1.4}" fill="none" stroke="#A89E92" stroke-width="1"/>
+<path d="M67,{by + 1.4} Q73,{by - 0.4} 77,{by + 2.2}" fill="none" stroke="#A89E92" stroke-width="1"/>
 """)
     # eyes
     ey = 32.5
     if frame == "_blink":
         for cx in (54.5, 71.5):
-            out.append(f'<path d="M{cx - 4},{ey} Q{cx},{ey + 2.2} {cx + 4},{ey}" fill="none" stroke="{OUT}" stroke-width="1.6" stroke-linecap="round"/>')
+            out.append(f'<path d="M{cx - 4},{ey} Q{cx},{ey + 2.2} {cx + 4},{ey}" fill="none" stroke="{OUT}" stroke-width="2.4" stroke-linecap="round"/>')
     elif happy:
         for cx in (54.5, 71.5):
-            out.append(f'<path d="M{cx - 4},{ey + 1} Q{cx},{ey - 3} {cx + 4},{ey + 1}" fill="none" stroke="{OUT}" stroke-width="1.9" stroke-linecap="round"/>')
-            out.append(f'<path d="M{cx + 3.5},{ey + 2.5} L{cx + 6},{ey + 3.5}" stroke="{SKIN_SHADE}" stroke-width="1"/>')
+            out.append(f'<path d="M{cx - 4},{ey + 1} Q{cx},{ey - 3} {cx + 4},{ey + 1}" fill="none" stroke="{OUT}" stroke-width="2.6" stroke-linecap="round"/>')
+            out.append(f'<path d="M{cx + 3.5},{ey + 2.5} L{cx + 6},{ey + 3.5}" stroke="{SKIN_SHADE}" stroke-width="1.6"/>')
     else:
         for cx in (54.5, 71.5):
             # kind, heavy lids over a dark eye looking down a little
-            out.append(f'<ellipse cx="{cx}" cy="{ey + 0.6}" rx="3.2" ry="1.9" fill="#FBF4EA"/>')
-            out.append(f'<circle cx="{cx + 0.4}" cy="{ey + 1.0}" r="1.6" fill="#3A2620"/>')
+            out.append(f'<ellipse cx="{cx}" cy="{ey + 0.7}" rx="3.5" ry="2.2" fill="#FBF4EA"/>')
+            out.append(f'<circle cx="{cx + 0.4}" cy="{ey + 1.0}" r="2.0" fill="#3A2620"/>')
             out.append(f'<circle cx="{cx - 0.2}" cy="{ey + 0.4}" r="0.5" fill="#FFFFFF"/>')
             out.append(f'<path d="M{cx - 4},{ey + 0.4} Q{cx},{ey - 2.4} {cx + 4},{ey + 0.4} L{cx + 4},{ey - 0.4} Q{cx},{ey - 3.2} {cx - 4},{ey - 0.4} Z" fill="{SKIN_SHADE}"/>')
-            out.append(f'<path d="M{cx - 4},{ey + 0.3} Q{cx},{ey - 2.2} {cx + 4},{ey + 0.3}" fill="none" stroke="{OUT}" stroke-width="1.3"/>')
-            out.append(f'<path d="M{cx - 2.5},{ey + 3.4} Q{cx},{ey + 4.2} {cx + 2.5},{ey + 3.4}" fill="none" stroke="{SKIN_SHADE}" stroke-width="0.9"/>')
+            out.append(f'<path d="M{cx - 4},{ey + 0.3} Q{cx},{ey - 2.2} {cx + 4},{ey + 0.3}" fill="none" stroke="{OUT}" stroke-width="2.2"/>')
+            out.append(f'<path d="M{cx - 2.5},{ey + 3.4} Q{cx},{ey + 4.2} {cx + 2.5},{ey + 3.4}" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.4"/>')
     # nose and cheeks
     out.append(f"""
-<path d="M63,34 Q61.5,40 60,42 Q63,44.2 66.5,42.2" fill="none" stroke="{SKIN_DEEP}" stroke-width="1.3" stroke-linecap="round"/>
+<path d="M63,34 Q61.5,40 60,42 Q63,44.2 66.5,42.2" fill="none" stroke="{SKIN_DEEP}" stroke-width="2" stroke-linecap="round"/>
 <ellipse cx="52" cy="{40 if happy else 41}" rx="4" ry="2.4" fill="#D98A6A" opacity="{0.55 if happy else 0.3}"/>
 <ellipse cx="74" cy="{40 if happy else 41}" rx="4" ry="2.4" fill="#C27858" opacity="{0.55 if happy else 0.3}"/>
-<path d="M55,41 Q53.5,45 55.5,48" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.1"/>
-<path d="M71,41 Q72.5,45 70.5,48" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.1"/>
+<path d="M55,41 Q53.5,45 55.5,48" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.6"/>
+<path d="M71,41 Q72.5,45 70.5,48" fill="none" stroke="{SKIN_SHADE}" stroke-width="1.6"/>
 """)
     # mouth
     my = 46.2
@@ -131,10 +131,10 @@ def head(pose, frame):
         if happy:
             out.append(f'<path d="M{63 - wide + 0.8},{my - oh + 0.9} L{63 + wide - 0.8},{my - oh + 0.9}" stroke="{TEETH}" stroke-width="1.1"/>')
     elif happy:
-        out.append(f'<path d="M57,{my - 1} Q63,{my + 5} 69,{my - 1} Q63,{my + 1.4} 57,{my - 1} Z" fill="{MOUTH}" stroke="{LIP}" stroke-width="1"/>')
-        out.append(f'<path d="M58.5,{my - 0.4} Q63,{my + 1.2} 67.5,{my - 0.4}" fill="none" stroke="{TEETH}" stroke-width="1"/>')
+        out.append(f'<path d="M56,{my - 1.6} Q63,{my + 6.4} 70,{my - 1.6} Q63,{my + 0.6} 56,{my - 1.6} Z" fill="{MOUTH}" stroke="{OUT}" stroke-width="1.4"/>')
+        out.append(f'<path d="M58,{my - 0.6} Q63,{my + 1.4} 68,{my - 0.6}" fill="none" stroke="{TEETH}" stroke-width="1.6"/>')
     else:
-        out.append(f'<path d="M58,{my} Q63,{my + 2.4} 68,{my}" fill="none" stroke="{LIP}" stroke-width="1.5" stroke-linecap="round"/>')
+        out.append(f'<path d="M57,{my - 1.4} Q63,{my + 3.2} 69,{my - 1.4}" fill="none" stroke="{MOUTH}" stroke-width="2.1" stroke-linecap="round"/>')
     return "".join(out)
 
 
