@@ -238,7 +238,12 @@ def arm(p, L, sx, sy, hx, hy, color, ex=None, ey=None, inline=False):
         pts.append((ex, ey))
     pts.append((hx, hy))
     if inline:
-        p.line(pts, OUTLINE, 2.0, rim=False)
+        # on whole pixel columns, with a dark line between the arm and the body
+        def snap(x):
+            return (math.floor(p.X(x)) + 0.5 - p.cx - p.dx) / p.m
+        pts = [(snap(x), y) for x, y in pts]
+        hx = pts[-1][0]
+        p.line(pts, OUTLINE, 2.2, rim=False)
     p.line(pts, color, 1.0, rim_w=1.8)
     p.pixel(hx - 0.5, hy - 0.5, L["skin"][0])
 
@@ -372,7 +377,7 @@ def human(p, L, view, pose, t, name):
             arm(p, L, -sw * 0.8 + lean, s + 0.6, bx + 0.8, s + 3.2, arm_colours(L, True), -sw * 0.5 + lean, s + 2.5)
             arm(p, L, sw * 0.6 + lean, s + 0.8, bx + 1.6, s + 5.2, arm_colours(L, False))
         else:
-            arm(p, L, -sw * 0.85 + lean + 0.5, s + 0.8, -sw * 0.85 + lean * 0.6 + swing * 1.2 + 0.5, hand_y, arm_colours(L, True), inline=True)
+            arm(p, L, -sw + lean + 0.45, s + 0.8, -sw + lean * 0.6 + swing * 1.2 + 0.45, hand_y, arm_colours(L, True), inline=True)
             if staff and view == "F":
                 draw_staff(p, L, view, lm, lean, stride)
 
