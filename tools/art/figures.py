@@ -409,7 +409,7 @@ def draw_broom(p, L, view, lm, t, lean):
 def seated(p, L, view, name):
     """Seated on the floor of a hall: monks cross-legged, lay people with the legs folded aside,
     hands together in respect."""
-    sit_h = L["h"] * 0.64
+    sit_h = L["h"] * 0.72
     lm = landmarks(L, crouch=L["h"] - sit_h)
     top_c = L["top"] if L["kind"] != "robe" else L["robe"]
     low_c = L["bottom"] if L["kind"] != "robe" else L["robe"]
