@@ -145,7 +145,7 @@ std::unique_ptr<Node> build_temple(Viewport& vp, float zoom, Vec2 look_at) {
 const bool registered_plain = GalleryPages::add(
     {"temple", "Temple art at 100%", {960, 540}, 3, [](Viewport& vp) { return build_temple(vp, 1.0f, {11, 8}); }});
 const bool registered_zoom = GalleryPages::add(
-    {"temple_zoom", "Temple art at 300%", {960, 540}, 3, [](Viewport& vp) { return build_temple(vp, 3.0f, {11, 9}); }});
+    {"temple_zoom", "Temple art at 300%", {960, 540}, 3, [](Viewport& vp) { return build_temple(vp, 3.0f, {7, 8}); }});
 
 }  // namespace
 }  // namespace jv
