@@ -229,7 +229,7 @@ TEST_F(PackagedArtTest, TilesFillTheDiamondAndBuildingsSitOnTheirFootprints) {
     std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     int checked = 0;
     for (const String& rel : plain_pictures()) {
-        if (rel.rfind("assets/buildings/", 0) != 0) continue;
+        if (rel.rfind("assets/buildings/", 0) != 0 || rel.find("_anim") != String::npos) continue;
         const String name = rel.substr(17, rel.size() - 21);
         auto it = std::find_if(ids.begin(), ids.end(), [&](const auto& e) { return name.rfind(e.first, 0) == 0; });
         ASSERT_NE(it, ids.end()) << rel << " belongs to no building";
@@ -298,6 +298,10 @@ TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) 
         const bool on_ground = b->building_id() == "temple_yard" && b->is_complete();
         EXPECT_EQ(BuildingDrawing::shown_picture(*b) != nullptr, !on_ground)
             << b->building_id() << (b->is_complete() ? " complete" : " site");
+        // Built sites animate their work: a sheet of frames beside the still picture.
+        if (!b->is_complete() && Files::exists(Paths::data_path(
+                                     "assets/buildings/" + b->building_id() + "_lv1_build_anim.png")))
+            EXPECT_EQ(b->art()->site.frames, 4) << b->building_id();
     }
     String things;
     for (const String& t : ArtFallbacks::things()) things += "\n  " + t;

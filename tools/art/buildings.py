@@ -663,9 +663,13 @@ def village_house(variant):
     return draw
 
 
-def site(svg, iso, height, fill="wall"):
+SITE_FRAMES = 4
+
+
+def site(svg, iso, height, fill="wall", frame=None):
     """A construction site: a stone footing over the footprint, posts and beams rising, a scaffold
-    and stacked material."""
+    and stacked material. With a frame number, the moving parts of the work animation: a plank
+    hoisted on a rope and dust off the brick stack."""
     w, d = iso.w, iso.d
     base_pad(svg, iso, "stone", 2)
     m = 0.2
@@ -696,6 +700,18 @@ def site(svg, iso, height, fill="wall"):
         post(svg, iso, x1, gy, 2, h, "wood", 1.2)
     svg.polyline(iso.pts((x0, y1, 2 + h), (x1, y1, 2 + h), (x1, y0, 2 + h)), "wood_lit", 1.0)
     scaffold(svg, iso, x0, y0, x1 - x0, y1 - y0, 2, h + 4)
+    if frame is not None:
+        # a rope from the top rail at the front corner, the plank going up and coming down again
+        lift = (0.0, 0.5, 1.0, 0.5)[frame % SITE_FRAMES]
+        tx, ty = iso.p(x1, y1, 2 + h + 3)
+        bx, by = iso.p(x1 - 0.35, y1 + 0.05, 3 + h * lift)
+        svg.line((tx, ty), (bx + 2, by - 1.5), "#d8c89a", 0.5)
+        svg.polygon([(bx - 3, by), (bx + 4, by - 3), (bx + 4, by - 1.8), (bx - 3, by + 1.2)], "wood_lit",
+                    "wood_dark", 0.3)
+        if frame % 2 == 1:
+            dx, dy = iso.p(x0 + 0.4, y0 + 0.4, 6)
+            for k, (ox, oy, r) in enumerate(((0, 0, 1.6), (2.2, -1.5, 1.2), (-1.8, -1.2, 1.0))):
+                svg.circle(dx + ox + frame * 0.6, dy + oy - frame * 1.2, r * 1.4, "#e6d8c4", opacity=0.85 - 0.2 * k)
 
 
 def sapling(svg, iso, size):
@@ -786,6 +802,13 @@ def jobs():
             sapling(svg, sub, 1.6)
         else:
             site(svg, iso, above - (w + d) * 2, "wall")
+            # the work animation: a row of frames of the picture's size
+            sheet = Svg(svg.width * SITE_FRAMES, svg.height)
+            for f in range(SITE_FRAMES):
+                one, one_iso = picture(w, d, above)
+                site(one, one_iso, above - (w + d) * 2, "wall", f)
+                sheet.group(one, transform="translate(%d 0)" % (f * svg.width))
+            out.append(Job("buildings/%s_lv1_build_anim.png" % bid, sheet))
         out.append(Job("buildings/%s_lv1_build.png" % bid, svg))
         if bid == "ubosot":
             for stage in (1, 2):
