@@ -9,6 +9,7 @@
 #include "agents/agent.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/render/art_fallbacks.hpp"
 #include "world/art_caches.hpp"
 #include "world/hd_art.hpp"
 
@@ -143,6 +144,7 @@ std::shared_ptr<const CharacterArt::Set> CharacterArt::load(const String& art_na
 
     if (!HdArt::load_texture(south)) {
         log_once(art_name, "Agent: no character art " + south + "; the placeholder figure is drawn");
+        ArtFallbacks::note(south);
         return nullptr;
     }
     const TextureRef south_tex = hd ? HdArt::hd_or_doubled(south) : HdArt::load_texture(south);

@@ -11,6 +11,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
+#include "engine/render/art_fallbacks.hpp"
 #include "services/services.hpp"
 
 int main(int argc, char** argv) {
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }
+    if (const int shapes = jv::ArtFallbacks::count(); shapes > 0)
+        jv::log_warning("Jorvane: %d pictures were missing and drawn as shapes (first: %s)", shapes,
+                        jv::ArtFallbacks::things().front().c_str());
     jv::log_info("Jorvane: exit %d", code);
     jv::logging::close_file();
     return code;

@@ -77,12 +77,15 @@ BuildingArt::Record BuildingArt::record_of(const TextureRef& texture, int k) {
     return r;
 }
 
-const BuildingArt::Record& BuildingArt::record(const String& path, bool with_sheet) {
+const BuildingArt::Record& BuildingArt::record(const String& path, bool with_sheet, HdArt::Optional optional) {
     const String key = path + (HdArt::enabled() ? "\nhd" : "") + (with_sheet ? "\nsheet" : "");
     auto& cache = caches().records;
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    const HdArt::Picture pic = HdArt::picture(path);  // logs a missing picture once
+    if (it != cache.end()) {
+        if (it->second.empty() && optional == HdArt::Optional::no) HdArt::picture(path);  // warns once
+        return it->second;
+    }
+    const HdArt::Picture pic = HdArt::picture(path, optional);
     Record r;
     if (pic.texture) {
         const bool hd = pic.scale < 1.0;
@@ -141,17 +144,20 @@ std::shared_ptr<const BuildingArt::Set> BuildingArt::set_of(const String& id, co
     if (it != cache.end()) return it->second;
     auto s = std::make_shared<Set>();
     if (Paths::is_safe_name(id)) {
-        s->finished = record(finished);
-        if (s->finished.empty() && !variants(id).empty()) s->finished = record(variants(id).front());
+        constexpr HdArt::Optional QUIET = HdArt::Optional::yes;
+        // An id with look variants needs no plain finished picture.
+        const bool has_variants = !variants(id).empty();
+        s->finished = record(finished, false, has_variants ? QUIET : HdArt::Optional::no);
+        if (s->finished.empty() && has_variants) s->finished = record(variants(id).front());
         if (s->has_picture()) {
             const DataDB* db = data();
             const Dictionary def = db ? db->get_building(id) : Dictionary();
             const bool back_site = def.get_string("site_art", "front") == "back";
             s->site = record(building_path(id, back_site ? "_lv1_build_back" : "_lv1_build"), true);
-            s->back = record(building_path(id, "_lv1_back"));
-            s->open = record(building_path(id, "_lv1_open"));
-            s->level2 = record(building_path(id, "_lv2"));
-            if (!s->back.empty()) s->level2_back = record(building_path(id, "_lv2_back"));
+            s->back = record(building_path(id, "_lv1_back"), false, QUIET);
+            s->open = record(building_path(id, "_lv1_open"), false, QUIET);
+            s->level2 = record(building_path(id, "_lv2"), false, QUIET);
+            if (!s->back.empty()) s->level2_back = record(building_path(id, "_lv2_back"), false, QUIET);
             std::vector<int> numbers;
             if (def.has("stage_art")) {
                 for (const Variant& v : def.get_array("stage_art"))

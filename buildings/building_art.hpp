@@ -11,6 +11,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/variant.hpp"
 #include "engine/render/texture.hpp"
+#include "world/hd_art.hpp"
 
 namespace jv {
 
@@ -38,8 +39,10 @@ public:
         bool has_picture() const { return !finished.empty(); }
     };
 
-    // The record of a packaged picture (empty when it is missing; the miss is logged once).
-    static const Record& record(const String& path, bool with_sheet = false);
+    // The record of a packaged picture (empty when it is missing). A required picture's miss is
+    // logged once and counted as a fallback; an optional one is probed quietly.
+    static const Record& record(const String& path, bool with_sheet = false,
+                                HdArt::Optional optional = HdArt::Optional::no);
     // The record of a picture already in memory; `k` is its pixels per world unit (1 or 2).
     static Record record_of(const TextureRef& texture, int k);
     // Everything a building of this id draws with, its finished picture from `finished_path`.

@@ -107,7 +107,7 @@ void draw_seats(const Building& b, Canvas& canvas, const Record& pic, Vec2 corne
         }
         const String path = BuildingDrawing::seated_path(b.seated()[i], facing);
         if (path.empty()) continue;
-        const Record& person = BuildingArt::record(path);
+        const Record& person = BuildingArt::record(path, false, HdArt::Optional::yes);
         if (person.empty()) continue;
         const float s = float(person.scale);
         const Vec2 size = person.texture->sizef() * s;
@@ -438,7 +438,7 @@ String BuildingDrawing::seated_path(const String& look, const String& facing_nam
 void BuildingDrawing::preload_seated(const String& look) {
     for (const char* n : FACING_NAMES) {
         const String p = seated_path(look, n);
-        if (!p.empty()) BuildingArt::record(p);
+        if (!p.empty()) BuildingArt::record(p, false, HdArt::Optional::yes);
     }
 }
 

@@ -42,7 +42,10 @@ TextureRef ActivityIcon::texture_of(std::string_view activity) {
     auto& cache = loaded();
     auto it = cache.find(String(name));
     if (it != cache.end()) return it->second;
-    return cache.emplace(String(name), HdArt::load_texture(path_of(activity))).first->second;
+    const String path = path_of(activity);
+    TextureRef tex = HdArt::load_texture(path);
+    if (!tex) HdArt::missing(path);  // logged and counted once; the icon is left out
+    return cache.emplace(String(name), std::move(tex)).first->second;
 }
 
 void ActivityIcon::draw(Canvas& canvas, std::string_view activity, Vec2 at) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/render/art_fallbacks.hpp"
 #include "engine/render/texture_cache.hpp"
 
 namespace jv {
@@ -22,6 +23,8 @@ bool ArtCaches::add(Reset reset) {
 
 void ArtCaches::reset_all() {
     TextureCache::clear();
+    // The pictures are looked up afresh, so each missing one counts again.
+    ArtFallbacks::reset();
     for (Reset r : resets()) r();
 }
 

@@ -11,7 +11,7 @@ public:
     using Reset = void (*)();
     // Adds a cache's reset; true, so that a file can add it while its statics are made.
     static bool add(Reset reset);
-    // Empties the texture cache and every cache added.
+    // Empties the texture cache and every cache added, and zeroes the fallback count.
     static void reset_all();
 };
 

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/render/art_fallbacks.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
@@ -18,6 +20,11 @@ namespace {
 std::unordered_map<String, HdArt::Picture>& pictures() {
     static std::unordered_map<String, HdArt::Picture> cache;
     return cache;
+}
+
+std::unordered_set<String>& warned() {
+    static std::unordered_set<String> paths;
+    return paths;
 }
 
 bool starts_with(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -50,22 +57,32 @@ TextureRef HdArt::load_texture(const String& path) {
         return nullptr;
     }
     if (!file_there(path)) return nullptr;
-    TextureRef tex = TextureCache::load(path, TextureFilter::NEAREST);
-    return TextureCache::is_miss(path) ? nullptr : tex;
+    // A file that does not decode is logged by the reader and served as null here.
+    return TextureCache::find(path, TextureFilter::NEAREST);
 }
 
-HdArt::Picture HdArt::picture(const String& path) {
+void HdArt::missing(const String& path) {
+    if (!warned().insert(path).second) return;
+    // A file that is there but does not decode was logged by the reader already: one line per fault.
+    if (!is_art_path(path) || !file_there(path))
+        log_warning("HdArt: missing picture %s; a shape is drawn in its place", path.c_str());
+    ArtFallbacks::note(path);
+}
+
+HdArt::Picture HdArt::picture(const String& path, Optional optional) {
     const bool hd = enabled();
     const String key = hd ? path + "\n" + "hd" : path;
     auto& cache = pictures();
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    Picture p{load_texture(path), 1.0};
-    if (!p.texture && is_art_path(path)) log_warning("HdArt: missing picture %s", path.c_str());
-    const String twin = hd_path(path);
-    if (!twin.empty())
-        if (TextureRef t = load_texture(twin)) p = {t, SCALE};
-    return cache.emplace(key, p).first->second;
+    if (it == cache.end()) {
+        Picture p{load_texture(path), 1.0};
+        const String twin = hd_path(path);
+        if (!twin.empty())
+            if (TextureRef t = load_texture(twin)) p = {t, SCALE};
+        it = cache.emplace(key, p).first;
+    }
+    if (!it->second.texture && optional == Optional::no && is_art_path(path)) missing(path);
+    return it->second;
 }
 
 Vec2 HdArt::snap(Vec2 point) {
@@ -94,6 +111,9 @@ TextureRef HdArt::hd_or_doubled(const String& path) {
 
 [[maybe_unused]] const bool hdart_reset_added = ArtCaches::add(&HdArt::clear_cache);
 
-void HdArt::clear_cache() { pictures().clear(); }
+void HdArt::clear_cache() {
+    pictures().clear();
+    warned().clear();
+}
 
 }  // namespace jv

@@ -2,7 +2,9 @@
 // HdArt: how map pictures are found and drawn. Every picture lies under the art folder "assets/";
 // its high-resolution twin, when there is one, lies at the same path under "assets/hd/" with twice
 // the pixels and is drawn at half scale, so it lands exactly where the ordinary picture would.
-// Every lookup is remembered for the whole run, misses included.
+// Every lookup is remembered for the whole run, misses included. A required picture that is missing
+// or cannot be read is logged once and counted as an art fallback (the caller draws a shape);
+// optional pictures (back sides, level 2, sheets, seated figures) are probed quietly.
 //
 // Paths come from code and data: only relative paths under "assets/" without "." or ".." parts
 // are accepted; anything else is refused with a log line.
@@ -20,6 +22,9 @@ public:
     static constexpr const char* ART_DIR = "assets/";
     static constexpr const char* HD_DIR = "assets/hd/";
 
+    // Whether a lookup may miss quietly.
+    enum class Optional { no, yes };
+
     struct Picture {
         TextureRef texture;  // null when the picture is missing
         double scale = 1.0;
@@ -34,7 +39,10 @@ public:
     // The packaged picture as a texture, or null (refused path, missing or broken file).
     static TextureRef load_texture(const String& path);
     // The twin at SCALE when there is one, else the ordinary picture at 1.0 (null when missing).
-    static Picture picture(const String& path);
+    static Picture picture(const String& path, Optional optional = Optional::no);
+    // Logs and counts a required picture that is missing, once per path (callers that look their
+    // pictures up by other means).
+    static void missing(const String& path);
     static double line_width() { return enabled() ? SCALE : 1.0; }
     // Rounded per axis to the nearest multiple of 0.5 (high-resolution) or of 1.
     static Vec2 snap(Vec2 point);

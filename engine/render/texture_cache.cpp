@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/art_fallbacks.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 
@@ -27,9 +28,21 @@ TextureRef TextureCache::fallback() {
 }
 
 TextureRef TextureCache::load(const std::string& relative, TextureFilter filter) {
+    const Entry& e = entry(relative, filter);
+    if (!e.miss) return e.texture;
+    ArtFallbacks::note(relative);
+    return fallback();
+}
+
+TextureRef TextureCache::find(const std::string& relative, TextureFilter filter) {
+    const Entry& e = entry(relative, filter);
+    return e.miss ? nullptr : e.texture;
+}
+
+const TextureCache::Entry& TextureCache::entry(const std::string& relative, TextureFilter filter) {
     auto& map = entries();
     auto it = map.find(relative);
-    if (it != map.end()) return it->second.miss ? fallback() : it->second.texture;
+    if (it != map.end()) return it->second;
     Entry e;
     std::string full = Paths::resolve_packaged(relative);
     Image img;
@@ -47,8 +60,7 @@ TextureRef TextureCache::load(const std::string& relative, TextureFilter filter)
         e.texture = Texture::from_image(img, filter);
         e.texture->set_source(relative);
     }
-    auto& stored = map.emplace(relative, std::move(e)).first->second;
-    return stored.miss ? fallback() : stored.texture;
+    return map.emplace(relative, std::move(e)).first->second;
 }
 
 TextureRef TextureCache::load_uncached(const std::string& path, TextureFilter filter) {

@@ -272,6 +272,8 @@ TEST_F(MonkFigureTest, HomeSpotSettlingAndNewcomers) {
 }
 
 TEST_F(MonkFigureTest, RobePlaceholderNamesAndGroup) {
+    EXPECT_NE(monk()->figure(), nullptr) << "the packaged monk art";
+    const NoArt no_art;
     MonkFigure* f = monk();
     EXPECT_TRUE(f->is_in_group(MonkFigure::GROUP));
     EXPECT_TRUE(f->is_in_group(GameClock::AGENTS_GROUP));

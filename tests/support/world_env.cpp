@@ -2,15 +2,27 @@
 
 #include "app/world_scene.hpp"
 #include "buildings/building.hpp"
+#include "engine/io/paths.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
 #include "world/pathfinding.hpp"
+#include "world/art_caches.hpp"
 #include "world/road_map.hpp"
 #include "world/temple_area.hpp"
 
 namespace jv::test {
+
+NoArt::NoArt() {
+    Paths::set_data_root_override(_empty.path());
+    ArtCaches::reset_all();
+}
+
+NoArt::~NoArt() {
+    Paths::set_data_root_override("");
+    ArtCaches::reset_all();
+}
 
 void WorldTest::SetUp() {
     HeadlessTreeTest::SetUp();

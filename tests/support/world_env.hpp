@@ -19,6 +19,17 @@ class RoadMap;
 
 namespace jv::test {
 
+// While it lives, pictures are looked up in an empty folder, so everything draws its stand-in (the
+// data already loaded stays); the picture caches are emptied on both ends.
+class NoArt {
+public:
+    NoArt();
+    ~NoArt();
+
+private:
+    TempDir _empty;
+};
+
 class WorldTest : public HeadlessTreeTest {
 protected:
     // The map the world starts on; "test_temple" has its gate and temple road laid already.

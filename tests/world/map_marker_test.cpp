@@ -30,6 +30,12 @@ protected:
 };
 
 TEST_F(MapMarkerTest, TheCampTentStandsLeftOfItsCell) {
+    // With the packaged picture.
+    CampMarker* pictured = root()->make_child<CampMarker>();
+    pictured->place_at({3, 5});
+    EXPECT_NE(pictured->texture(), nullptr);
+
+    const NoArt no_art;
     CampMarker* m = root()->make_child<CampMarker>();
     m->place_at({3, 5});
     EXPECT_EQ(m->position(), Vec2(-41.6f, 64.0f));
@@ -42,6 +48,7 @@ TEST_F(MapMarkerTest, TheCampTentStandsLeftOfItsCell) {
 }
 
 TEST_F(MapMarkerTest, VillageHousesOnTheirPlotsGreyWhileWaiting) {
+    const NoArt no_art;
     VillageView* v = root()->make_child<VillageView>();
     v->setup({10, 10}, {{8, 8}, {12, 8}, {8, 12}}, {2, 2});
     EXPECT_EQ(v->position(), IsoGrid::grid_to_world({10, 10}));
