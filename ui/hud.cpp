@@ -318,7 +318,7 @@ void HUD::_add_children() {
 
 // ---- phone compact mode, zones, the right column -------------------------------------------------
 
-bool HUD::phone_compact() const { return Touch::is_mobile() && ui_area().y < PHONE_SHORT_HEIGHT; }
+bool HUD::phone_compact() const { return compact_for(Touch::is_mobile(), ui_area().y); }
 
 bool HUD::is_sheet_shown() const { return _right_column && _right_column->is_visible(); }
 

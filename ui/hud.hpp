@@ -55,6 +55,8 @@ public:
 
     // ---- the shell's interface ----
     bool phone_compact() const;
+    // A touch screen whose visible height (interface pixels) is below PHONE_SHORT_HEIGHT.
+    static bool compact_for(bool touch, float visible_height) { return touch && visible_height < PHONE_SHORT_HEIGHT; }
     void peek_sheet(bool on) { _sheet_peek = on; }
     bool is_sheet_shown() const;
     std::string status_tip(const std::string& key) const;

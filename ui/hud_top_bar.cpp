@@ -371,7 +371,8 @@ void HUD::_refresh_boys() {
         tip += "\n" + tr("TIP_BOY_JOBS") + ": ";
         for (size_t i = 0; i < jobs.size(); ++i) {
             if (i) tip += " \xC2\xB7 ";
-            tip += tr("JOB_" + upper(jobs[i].first)) + " " + std::to_string(jobs[i].second);
+            const String job_key = "JOB_" + upper(jobs[i].first);
+            tip += tr(job_key) + " " + std::to_string(jobs[i].second);
         }
     }
     _set_tip(_boy_tips, tip);
@@ -464,7 +465,8 @@ void HUD::_refresh_date() {
     char hour[8];
     std::snprintf(hour, sizeof hour, "%02d", clock->hour);
     const String season = upper(clock->season());
-    Values parts{{"year", clock->year}, {"season", tr("SEASON_" + season)}, {"day", clock->day_of_month},
+    const String season_key = "SEASON_" + season, short_key = "SEASON_SHORT_" + season;
+    Values parts{{"year", clock->year}, {"season", tr(season_key)}, {"day", clock->day_of_month},
                  {"hour", String(hour)}};
     String tip = TranslationServer::format(tr("HUD_DATE"), parts);
     if (!clock->festival.empty() && data()) {
@@ -472,7 +474,7 @@ void HUD::_refresh_date() {
         if (!name.empty()) tip += " \xC2\xB7 " + name;
     }
     _time_label->set_text(TranslationServer::format(tr("HUD_TIME"), parts));
-    parts[1].second = tr("SEASON_SHORT_" + season);
+    parts[1].second = tr(short_key);
     _date_label->set_text(TranslationServer::format(tr("HUD_DATE_SHORT"), parts));
     _set_tip({_date_label, _time_label}, tip);
     const int days = clock->days_to_wan_phra();

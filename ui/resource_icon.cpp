@@ -26,12 +26,22 @@ std::string shown_name(const std::string& name) {
     return s;
 }
 
+std::unordered_map<std::string, TextureRef>& picture_cache() {
+    static std::unordered_map<std::string, TextureRef> cache;
+    return cache;
+}
+
+std::unordered_map<std::string, TextureRef>& enlarged_cache() {
+    static std::unordered_map<std::string, TextureRef> cache;
+    return cache;
+}
+
 TextureRef lookup(const char* dir, const std::string& name, const char* what) {
     if (!ResourceIcon::is_picture_name(name)) {
         log_error("ResourceIcon: refused %s name \"%s\" (only a-z, 0-9 and _)", what, shown_name(name).c_str());
         return nullptr;
     }
-    static std::unordered_map<std::string, TextureRef> cache;
+    auto& cache = picture_cache();
     const std::string path = std::string(dir) + name + ".png";
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
@@ -61,12 +71,18 @@ TextureRef ResourceIcon::texture(const std::string& kind) { return lookup(ICON_D
 TextureRef ResourceIcon::symbol(const std::string& name, int scale) {
     TextureRef plain = lookup(SYMBOL_DIR, name, "symbol");
     if (!plain || scale <= 1) return plain;
-    static std::unordered_map<std::string, TextureRef> enlarged;
+    auto& enlarged = enlarged_cache();
     const std::string key = name + "@" + std::to_string(scale);
     auto it = enlarged.find(key);
     if (it != enlarged.end()) return it->second;
     TextureRef big = Texture::from_image(plain->image().scaled_nearest(scale), TextureFilter::NEAREST);
     return enlarged.emplace(key, big).first->second;
+}
+
+void ResourceIcon::clear_cache() {
+    picture_cache().clear();
+    enlarged_cache().clear();
+    HdArt::clear_cache();
 }
 
 bool ResourceIcon::has_figure(const std::string& kind) { return kind == FUNDS || kind == FAITH || kind == FOOD; }

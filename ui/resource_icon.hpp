@@ -48,6 +48,8 @@ public:
     // remembered for the run).
     static TextureRef symbol(const std::string& name, int scale = 1);
     static std::unique_ptr<Control> make(const std::string& kind, float scale, const std::string& tooltip = "");
+    // Forgets the pictures looked up so far (tests).
+    static void clear_cache();
     // Whether a kind has a drawn figure (funds, faith, food).
     static bool has_figure(const std::string& kind);
     // The figure of a kind at `center`, figure units times `scale`.

@@ -86,7 +86,8 @@ bool UiScale::apply(Viewport* viewport, float factor) {
     const Vec2i window = viewport->size();
     if (window.x <= 0 || window.y <= 0) return false;
     const Vec2 area = area_for(window, factor);
-    if ((viewport->virtual_size() - area).length() < 0.01f) return false;
+    const Vec2 now = viewport->virtual_size();
+    if (std::round(now.x) == area.x && std::round(now.y) == area.y) return false;
     // The area rounds to whole virtual pixels; the scale follows from it.
     viewport->set_content_scale(float(window.y) / area.y);
     return true;
