@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/text/translation_server.hpp"
+#include "engine/ui/style_box.hpp"
 #include "ui/cards.hpp"
 #include "ui/fonts.hpp"
 #include "ui/palette.hpp"
@@ -55,6 +56,10 @@ CalendarPanel::CalendarPanel() : VBoxContainer("CalendarPanel") {
     set_mouse_filter(MouseFilter::IGNORE);
     _fold = make_child<Button>("Fold", TranslationServer::tr("CAL_TITLE"));
     _fold->set_flat(true);
+    // A heading that folds: no button margins, so it lines up with the lines below it.
+    auto flush = std::make_shared<StyleBoxEmpty>();
+    flush->set_content_margin_all(0);
+    _fold->add_theme_stylebox_override("normal", flush);
     _fold->set_focus_mode(FocusMode::NONE);
     _fold->set_text_alignment(TextAlign::LEFT);
     _fold->add_theme_color_override("font_color", Palette::HEAD);
