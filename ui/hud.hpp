@@ -117,6 +117,7 @@ private:
     void _refresh_date();
     void _refresh_monks(const Dictionary& summary);
     void _refresh_boys();
+    void _rebuild_retired_boys();
     void _refresh_renown();
     void _refresh_status();
     void _refresh_food(double food, double need, double ratio, double stores, double leftover);

@@ -240,6 +240,7 @@ void HUD::_wire_readouts() {
         if (boys == _shown_boys) return;
         _shown_boys = boys.duplicate(true);
         _refresh_boys();
+        _rebuild_retired_boys();
     }));
     _links.push_back(b->hour_passed.connect(this, [this](int) {
         _refresh_date();
@@ -376,6 +377,38 @@ void HUD::_refresh_boys() {
         }
     }
     _set_tip(_boy_tips, tip);
+}
+
+void HUD::_rebuild_retired_boys() {
+    // The old boys panel, kept current in the hidden holder: a heading, then per boy his name and
+    // one toggle per job.
+    auto* box = dynamic_cast<Control*>(find_node("BoyBox"));
+    if (!box) return;
+    // Old rows leave at once but are freed at the end of the frame: a toggle of theirs may be the
+    // one whose press led here.
+    while (box->child_count() > 0) box->remove_child(box->child(box->child_count() - 1)).release()->queue_free();
+    box->make_child<Label>("Heading", tr("BOYS_TITLE"));
+    const Array jobs = balance_section("temple_boys").get("jobs", Variant()).as_array();
+    for (size_t i = 0; i < _shown_boys.size(); ++i) {
+        if (!_shown_boys[i].is_dict()) continue;
+        const Dictionary boy = _shown_boys[i].as_dict();
+        const int id = int(boy.get("id", -1).as_int(-1));
+        const String current = boy.get("job", "").as_string("");
+        box->make_child<Label>("Name", boy.get("name", "").as_string(""));
+        auto* row = box->make_child<HBoxContainer>("Jobs");
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            const String job = jobs[j].as_string("");
+            if (job.empty()) continue;
+            const String job_key = "JOB_" + upper(job);
+            auto* t = row->make_child<Button>("Job", tr(job_key));
+            t->set_toggle_mode(true);
+            t->set_pressed_no_signal(job == current);
+            t->set_disabled(job == current);
+            t->pressed.connect(this, [id, job] {
+                if (EventBus* b = bus()) b->boy_job_requested.emit(id, job);
+            });
+        }
+    }
 }
 
 void HUD::_refresh_renown() {

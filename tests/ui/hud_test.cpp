@@ -363,6 +363,22 @@ TEST_F(TopBarTest, BoysJobsBecomeOneTooltipRowEachAndOddEntriesAreSkipped) {
         if (l.has_value()) rows.push_back({l.text, l.value});
     const std::vector<std::pair<std::string, std::string>> want{{"Beds", "0"}, {"Build", "2"}, {"Clean", "1"}};
     EXPECT_EQ(rows, want);
+
+    // The retired boys panel keeps a toggle per job that asks for the job; the current one is held.
+    auto* box = part<Control>("BoyBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->child_count(), 1 + 3 * 2);  // heading, then a name and a row of jobs per boy
+    auto* jobs = dynamic_cast<Control*>(box->child(2));
+    ASSERT_EQ(jobs->child_count(), 3);  // auto, construction, cleaning
+    EXPECT_TRUE(static_cast<Button*>(jobs->child(1))->is_pressed());
+    std::pair<int, std::string> asked{-1, ""};
+    bus()->boy_job_requested.connect([&](int id, const String& job) { asked = {id, job}; });
+    static_cast<Button*>(jobs->child(2))->pressed.emit();
+    EXPECT_EQ(asked, (std::pair<int, std::string>{1, "cleaning"}));
+    // The same list again is ignored.
+    Control* first_name = static_cast<Control*>(box->child(1));
+    bus()->boys_changed.emit(boys.duplicate(true));
+    EXPECT_EQ(box->child(1), first_name);
 }
 
 TEST_F(TopBarTest, DateHolyDayAndSpeedLabels) {
