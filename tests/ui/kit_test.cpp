@@ -24,6 +24,9 @@
 #include "services/game_settings.hpp"
 #include "services/touch.hpp"
 #include "tests/support/test_env.hpp"
+#include "ui/cards.hpp"
+#include "ui/fonts.hpp"
+#include "ui/hud_parts.hpp"
 #include "ui/palette.hpp"
 #include "ui/resource_icon.hpp"
 #include "ui/tip_row.hpp"
@@ -222,6 +225,28 @@ TEST_F(TipRowBodyTest, BodiesShowRowsRulesAndOnlyFiveElementValues) {
     EXPECT_EQ(button->make_custom_tooltip("Kuti"), nullptr);
     button->tip_lines = {plain("Kuti", Palette::TIP_HEAD, true)};
     EXPECT_NE(button->make_custom_tooltip("Kuti"), nullptr);
+}
+
+class CardsTest : public HeadlessTreeTest {};
+
+TEST_F(CardsTest, OtherOpenSeesOnlyTheOtherStoryCardsAndBoldIsShared) {
+    auto* hud = root()->make_child<Node>("HUD");
+    auto* era = hud->add_child(std::make_unique<EraCards>());
+    auto* event = hud->add_child(std::make_unique<CardHolder>("EventCard"));
+    EXPECT_FALSE(Cards::other_open(era));
+    era->show_card(false);
+    EXPECT_FALSE(Cards::other_open(era));  // itself the only open card
+    EXPECT_TRUE(Cards::other_open(event));
+    EXPECT_FALSE(Cards::other_open(root()));  // no story cards beside it
+    EraCards loose;
+    EXPECT_FALSE(Cards::other_open(&loose));  // no parent
+
+    auto* a = root()->make_child<Label>("A", "x");
+    auto* b = root()->make_child<Label>("B", "y");
+    Fonts::as_bold(a);
+    Fonts::as_bold(b);
+    EXPECT_EQ(&a->theme_font(), &b->theme_font());
+    EXPECT_EQ(&a->theme_font(), Fonts::bold().get());
 }
 
 // ---- ResourceIcon -------------------------------------------------------------------------------
