@@ -5,6 +5,7 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/separator.hpp"
+#include "engine/ui/style_box_flat.hpp"
 #include "ui/fonts.hpp"
 #include "ui/palette.hpp"
 
@@ -126,6 +127,15 @@ std::unique_ptr<Control> TipRow::make_tip_panel(const TipLines& lines) {
     if (!body) return nullptr;
     auto panel = std::make_unique<PanelContainer>("Tooltip");
     panel->set_theme_type_variation("TooltipPanel");
+    // A little more room at the sides than a plain tip: values sit flush right.
+    if (const auto* box = dynamic_cast<const StyleBoxFlat*>(panel->theme_stylebox("panel"))) {
+        auto roomy = std::make_shared<StyleBoxFlat>(*box);
+        roomy->set_content_margin(Side::LEFT, 9);
+        roomy->set_content_margin(Side::RIGHT, 9);
+        roomy->set_content_margin(Side::TOP, 5);
+        roomy->set_content_margin(Side::BOTTOM, 5);
+        panel->add_theme_stylebox_override("panel", roomy);
+    }
     panel->add_child(std::move(body));
     return panel;
 }
