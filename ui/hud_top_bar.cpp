@@ -27,6 +27,7 @@
 #include "ui/palette.hpp"
 #include "ui/resource_icon.hpp"
 #include "ui/tip_row.hpp"
+#include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 #include "world/temple_area.hpp"
 
@@ -176,9 +177,15 @@ void HUD::_wire_readouts() {
     status->set_separation(2);
     status->set_mouse_filter(MouseFilter::IGNORE);
     _status_row = status;
-    for (const char* kind : {"food", "clean", "calm"}) {
+    const std::pair<const char*, const char*> kinds[] = {{"food", "assets/ui/icons/food.png"},
+                                                         {"clean", "assets/ui/activity/sweep.png"},
+                                                         {"calm", "assets/ui/icons/calm.png"}};
+    for (const auto& [kind, picture] : kinds) {
         auto* b = status->make_child<Button>(std::string("Status_") + kind);
         b->set_flat(true);
+        // Its picture, or a plain mark while the art is missing.
+        if (TextureRef tex = HdArt::load_texture(picture)) b->set_icon(tex);
+        else b->set_text("!");
         b->set_focus_mode(FocusMode::NONE);
         b->set_modulate(Palette::ACCENT);
         b->set_custom_minimum_size({16, 16});

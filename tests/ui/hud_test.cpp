@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/play_scene.hpp"
+#include "buildings/building.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/input_event_key.hpp"
 #include "engine/input/input_event_window.hpp"
@@ -379,6 +380,32 @@ TEST_F(TopBarTest, BoysJobsBecomeOneTooltipRowEachAndOddEntriesAreSkipped) {
     Control* first_name = static_cast<Control*>(box->child(1));
     bus()->boys_changed.emit(boys.duplicate(true));
     EXPECT_EQ(box->child(1), first_name);
+}
+
+TEST_F(TopBarTest, StatusIconsShowOnlyWhileTheyHaveATip) {
+    start_hud();
+    EXPECT_FALSE(part<Button>("Status_clean")->is_visible());
+    Building* hall = place("sala_small", {30, 30});
+    hall->set_cleanliness(50.0);
+    bus()->building_dirty_changed.emit(hall);
+    step_frames(1);
+    EXPECT_TRUE(part<Button>("Status_clean")->is_visible());
+    EXPECT_NE(hud->status_tip("clean").find(db().building_name("sala_small")), std::string::npos);
+    EXPECT_EQ(hud->status_tip("food"), "");
+    // No monk manager on this map yet: no calm icon, whatever the summary says.
+    Dictionary s;
+    s["count"] = 3;
+    s["quality"] = HUD::MONK_QUALITY_DISTURBED;
+    bus()->monks_changed.emit(s);
+    step_frames(1);
+    EXPECT_EQ(hud->status_tip("calm"), "");
+    // Pressing the icon shows its tip as a toast.
+    part<Button>("Status_clean")->pressed.emit();
+    EXPECT_EQ(toast(), hud->status_tip("clean"));
+    hall->set_cleanliness(95.0);
+    bus()->building_dirty_changed.emit(hall);
+    step_frames(1);
+    EXPECT_FALSE(part<Button>("Status_clean")->is_visible());
 }
 
 TEST_F(TopBarTest, DateHolyDayAndSpeedLabels) {
