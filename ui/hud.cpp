@@ -398,7 +398,9 @@ void HUD::_fit_right_column() {
     // is not on screen yet, so they always show.
     if (_calendar) _calendar->set_reward_shown(true);
     _join_sections();
-    if (_right_width < 0.0f && _calendar) _right_width = _calendar->widest_width();
+    // A few pixels over the widest line: glyphs drawn at the window's pixel size can come out a
+    // little wider than measured, and the last letters must not touch the sheet's edge.
+    if (_right_width < 0.0f && _calendar) _right_width = _calendar->widest_width() + 6.0f;
     if (_calendar && _right_width > 0.0f) _calendar->fit_title_to(_right_width);
     const float w = std::max(_right_column->minimum_size().x, _right_width);
     _right_column->set_offset(Side::LEFT, -ZONE_GAP - w);
