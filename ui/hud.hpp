@@ -169,12 +169,9 @@ private:
     Button* _menu_button = nullptr;
 
     std::string _sheet_text;
-    bool _sheet_was_compact = false;
-    bool _sheet_was_shown = true;
     Vec2i _applied_window;
     const Viewport* _applied_vp = nullptr;
     float _applied_factor = -1.0f;
-    Rect2 _top_rect, _clock_rect;
     double _toast_left = 0.0;
     double _diagnostic_left = DIAGNOSTIC_SECONDS;
     bool _fit_queued = false;
@@ -188,7 +185,6 @@ private:
     double _villagers_left = 0.0;
     bool _tips_queued = false;
     bool _status_queued = false;
-    bool _status_started = false;
     std::string _wan_phra_days;
 
     int _slowed_from = -1;

@@ -443,7 +443,6 @@ std::string HUD::status_tip(const std::string& key) const {
 }
 
 void HUD::_refresh_status() {
-    _status_started = true;
     for (auto& [kind, button] : _status_icons) {
         String tip;
         if (kind == "clean") {
