@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/game_version.hpp"
+#include "app/play_scene.hpp"
 #include "app/scenario/scenario_runner.hpp"
-#include "app/world_scene.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
         // The core services come before any scene: the game data first, then the event bus, the
         // clock, the resources and the sound.
         jv::create_services(tree.root());
-        tree.set_current_scene(jv::WorldScene::build());
+        // The screen the game is told of, before the play screen lays itself out.
+        jv::MainLoop::tell_screen(options);
+        // Until the front end exists, every run starts a new game on the default map, as the map
+        // chooser would.
+        if (!jv::PlayScene::prepare_new_game()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
+        tree.set_current_scene(jv::PlayScene::build());
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_event_converter.hpp"
 #include "engine/os/os_info.hpp"
+#include "engine/os/screen.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui.hpp"
@@ -29,6 +31,31 @@ AppOptions parse_app_args(int argc, char** argv) {
             rest_is_user = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--window-size" || a == "--dpi") {
+            if (i + 1 >= argc) {
+                o.error = a + " needs a value";
+                break;
+            }
+            std::string v = argv[++i];
+            o.all_args.push_back(v);
+            if (a == "--dpi") {
+                char* end = nullptr;
+                long n = std::strtol(v.c_str(), &end, 10);
+                if (!end || *end || n < 1 || n > 10000) {
+                    o.error = "--dpi needs a whole number from 1 to 10000";
+                    break;
+                }
+                o.dpi = int(n);
+            } else {
+                int w = 0, h = 0;
+                char tail = 0;
+                if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 ||
+                    h > 16384) {
+                    o.error = "--window-size needs WIDTHxHEIGHT, each from 16 to 16384";
+                    break;
+                }
+                o.window_size = {w, h};
+            }
         } else if (a == "--frames" || a == "--screenshot") {
             if (i + 1 >= argc) {
                 o.error = a + " needs a value";
@@ -54,7 +81,16 @@ AppOptions parse_app_args(int argc, char** argv) {
     return o;
 }
 
-MainLoop::MainLoop(SceneTree& tree, const AppOptions& options) : _tree(tree), _options(options) {}
+MainLoop::MainLoop(SceneTree& tree, const AppOptions& options) : _tree(tree), _options(options) {
+    if (options.window_size.x > 0) window_options.size = options.window_size;
+    tell_screen(options);
+}
+
+void MainLoop::tell_screen(const AppOptions& options) {
+    const Vec2i size = options.window_size.x > 0 ? options.window_size : WindowOptions{}.size;
+    Screen::set_screen(size, options.dpi > 0 ? float(options.dpi) : Screen::DEFAULT_DPI);
+    Screen::set_window_size(size);
+}
 
 MainLoop::~MainLoop() {
     // The viewport detaches from the tree; the renderer goes before its context.
@@ -95,8 +131,16 @@ int MainLoop::_start_drawing() {
     Vec2i size = _window->is_offscreen() ? wo.size : _window->drawable_size();
     if (!_window->is_offscreen()) _renderer->set_present_size(size);
     _viewport = std::make_unique<Viewport>(_tree, _renderer.get(), size);
+    if (!_window->is_offscreen()) {
+        // A real window: the screen it is on, unless the command line names a dpi.
+        const int screen = _window->current_screen();
+        const Rect2i r = Window::screen_rect(screen);
+        Screen::set_screen(r.size, _options.dpi > 0 ? float(_options.dpi) : Window::screen_dpi(screen));
+    }
+    Screen::set_window_size(size);
     _window->resized.connect([this](Vec2i s) {
         if (s.x <= 0 || s.y <= 0) return;
+        Screen::set_window_size(s);
         _viewport->set_size(s);
         if (!_window->is_offscreen()) _renderer->set_present_size(s);
     });

@@ -27,12 +27,15 @@ struct AppOptions {
     bool headless = false;
     int frames = -1;          // quit after this many frames; -1 runs until quit
     std::string screenshot;   // write the last drawn frame here (PNG) on exit
+    Vec2i window_size;        // --window-size WxH: the window's size (0 x 0: the default)
+    int dpi = 0;              // --dpi N: the screen's dots per inch the game is told (0: the screen's own)
     std::vector<std::string> all_args;
     std::vector<std::string> user_args;  // what the engine did not take
     std::string error;        // set when the command line is malformed
 };
 
-// Takes the engine's options off the command line: --headless, --frames N, --screenshot PATH.
+// Takes the engine's options off the command line: --headless, --frames N, --screenshot PATH,
+// --window-size WxH and --dpi N. In a headless run the last two are the screen the game is told of.
 AppOptions parse_app_args(int argc, char** argv);
 
 class MainLoop {
@@ -49,6 +52,10 @@ public:
 
     // Set before run(): the window to open (size, mode, screen, vsync).
     WindowOptions window_options;
+    // The screen facts (engine/os/screen.hpp) the options give, before any window exists: a headless
+    // run's screen is the window size and the dpi asked for. Called by the constructor too.
+    static void tell_screen(const AppOptions& options);
+
     // Called once everything is made, before the first frame (set the event handler, the tint...).
     std::function<void(MainLoop&)> on_started;
 

@@ -18,7 +18,8 @@
 
 namespace jv {
 
-// The game's palette.
+// The interface palette: one value per name. The game's kit (ui/palette.hpp) adds its roles to this
+// same namespace; the hues that carry a meaning (accent, gains) are the game's.
 namespace Palette {
 constexpr Color PAPER = Color::hex(0xF3EBDC);
 constexpr Color PAPER_DARK = Color::hex(0xE4D6BD);
@@ -26,10 +27,10 @@ constexpr Color INK = Color::hex(0x3A2414);
 constexpr Color INK_SOFT = Color::hex(0x7A6250);
 constexpr Color EDGE = Color::hex(0x9C7C5C);
 constexpr Color EDGE_SOFT = Color::hex(0xCDB89A);
-constexpr Color ACCENT = Color::hex(0xB5502A);
+constexpr Color ACCENT = Color::hex(0xC8742E);
 constexpr Color ACCENT_DARK = Color::hex(0x8E3A1C);
 constexpr Color GOLD = Color::hex(0xC99A2E);
-constexpr Color GREEN = Color::hex(0x5E8A3A);
+constexpr Color GREEN = Color::hex(0x4E7D3A);
 constexpr Color SHADOW = Color::hex(0x1E120A, 0.35f);
 constexpr Color WHITE = Color(1, 1, 1, 1);
 }  // namespace Palette

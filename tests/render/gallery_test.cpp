@@ -220,7 +220,7 @@ TEST_F(GalleryTest, InterfacePagesShowEveryStateCrispAtBothScalesWithNothingSpil
             EXPECT_NEAR(c.b, want.b, 0.03f) << what;
         };
         const Color paper = Color::hex(0xF3EBDC), paper_dark = Color::hex(0xE4D6BD), edge_soft = Color::hex(0xCDB89A);
-        const Color green = Color::hex(0x5E8A3A);
+        const Color green = Color::hex(0x4E7D3A);  // the palette's GREEN
         near("the window around the panels", 3, 3, paper_dark);
         near("panel paper", 120, 450, paper);
         // Button states, each row 28 high from y 20, 6 apart; probed beside the text.

@@ -5,6 +5,7 @@
 #include "engine/app/main_loop.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
+#include "engine/os/screen.hpp"
 #include "support/test_env.hpp"
 
 namespace jv {
@@ -28,6 +29,24 @@ TEST(AppArgsTest, EngineOptionsAreTakenAndTheRestIsLeft) {
     const std::vector<std::vector<std::string>> bad = {{"--frames"}, {"--frames", "-1"}, {"--frames", "x"},
                                                        {"--screenshot"}};
     for (const auto& args : bad) EXPECT_FALSE(parse(args).error.empty()) << args[0];
+}
+
+TEST(AppArgsTest, WindowSizeAndDpiTellTheScreen) {
+    AppOptions o = parse({"--headless", "--window-size", "2340x1080", "--dpi", "400", "--mobile"});
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.window_size, Vec2i(2340, 1080));
+    EXPECT_EQ(o.dpi, 400);
+    EXPECT_EQ(o.user_args, (std::vector<std::string>{"--mobile"}));
+    MainLoop::tell_screen(o);
+    EXPECT_EQ(Screen::size(), Vec2i(2340, 1080));
+    EXPECT_EQ(Screen::window_size(), Vec2i(2340, 1080));
+    EXPECT_FLOAT_EQ(Screen::dpi(), 400.0f);
+    Screen::reset();
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--window-size"}, {"--window-size", "1280"}, {"--window-size", "0x720"}, {"--window-size", "1280x720x"},
+        {"--window-size", "axb"}, {"--dpi"}, {"--dpi", "0"}, {"--dpi", "-96"}, {"--dpi", "96dpi"}};
+    for (const auto& args : bad) EXPECT_FALSE(parse(args).error.empty()) << args[0] << " " << args.back();
 }
 
 class MainLoopTest : public test::JorvaneTest {};
