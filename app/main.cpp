@@ -10,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "services/services.hpp"
+#include "view/map_view.hpp"
 #include "world/world_scene.hpp"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
         // The core services come before any scene: the game data first, then the event bus, the
         // clock, the resources and the sound.
         jv::create_services(tree.root());
-        tree.set_current_scene(jv::WorldScene::build());
+        std::unique_ptr<jv::Node> world = jv::WorldScene::build();
+        jv::MapView::add_to(world.get());
+        tree.set_current_scene(std::move(world));
         jv::MainLoop loop(tree, options);
         code = loop.run();
     }

@@ -491,7 +491,8 @@ TEST_F(AgentArtTest, CharacterAnimationsFromPicturesAndSheets) {
     picture("dog_south");
     w->set_character_art("dog");
     ASSERT_NE(w->figure(), nullptr);
-    EXPECT_NE(w->figure(), fig);
+    // (The old figure is freed, so its address may be reused: compare what it draws.)
+    EXPECT_NE(w->figure()->sheet(), v->figure()->sheet());
     int figures = 0;
     for (Node* c : w->children()) figures += c->name().rfind("Figure", 0) == 0;
     EXPECT_EQ(figures, 1);
