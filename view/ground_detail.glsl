@@ -51,6 +51,13 @@ vec3 tiled(sampler2D tex, vec2 px) {
     return texture(tex, fract(px * density / max(size, vec2(1.0)))).rgb;
 }
 
+// How far outside a rounded convex corner the point lies (> 0: cut off), for two open sides with
+// distances da and db; 0 when the corner does not apply.
+float corner_cut(float da, float db, float r) {
+    if (da >= r || db >= r) return 0.0;
+    return length(vec2(r - da, r - db)) - r;
+}
+
 // Distance (in cell units) to the nearest open side or inner corner listed in `bits`.
 float edge_dist(vec2 f, int bits, bool corners) {
     float d = 10.0;
@@ -78,8 +85,8 @@ vec3 grass_colour(vec2 px, float p, float n) {
     }
     float t = p + (n - 0.5) * 0.06;
     vec3 c = t < 0.42 ? dark : (t < 0.58 ? mid : light);
-    if (!use_textures) c *= 0.96 + 0.08 * n;
-    if (bare_earth && t < 0.2) c = mix(c, vec3(0.56, 0.46, 0.31), 0.85);
+    if (!use_textures) c *= 0.97 + 0.05 * floor(n * 3.0) * 0.5;
+    if (bare_earth && t < 0.12 && n > 0.25) c = mix(c, vec3(0.56, 0.47, 0.32), 0.8);
     c = mix(c, vec3(0.64, 0.57, 0.33), dryness * 0.65);
     c = mix(c, c * vec3(0.82, 0.9, 0.9), wetness);
     return c;
@@ -120,7 +127,7 @@ vec4 land(vec2 px, vec2 g, vec2 f, int kind, int paved, float p, float n) {
         vec3 c = row < 0.3 + 0.2 * wetness ? water : rice * (0.95 + 0.1 * n);
         return vec4(c, 1.0);
     }
-    if (kind == KIND_RIVER || kind == KIND_POND || kind == KIND_MARSH) return vec4(0.0);
+    // Grass also lies under the water, where rounded banks let it show.
     vec3 c = grass_colour(px, p, n);
     // A flood leaves puddles in the low ground.
     if (wetness > 0.0 && p < 0.28 * wetness + 0.02 * n) c = vec3(0.34, 0.52, 0.58);
@@ -138,6 +145,20 @@ vec4 road_rim(vec2 px, vec2 f, int kind, int paved, float p, float n) {
 vec4 water(vec2 px, vec2 f, int kind, int wet, float p, float n) {
     if (kind != KIND_RIVER && kind != KIND_POND && kind != KIND_MARSH) return vec4(0.0);
     float d = edge_dist(f, wet, true);
+    // Convex corners of the water are rounded off: the land shows beyond the arc, and the bank
+    // follows it.
+    float sd[4];
+    sd[0] = 0.5 - f.x;
+    sd[1] = 0.5 - f.y;
+    sd[2] = 0.5 + f.x;
+    sd[3] = 0.5 + f.y;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        if (!has_bit(wet, i) || !has_bit(wet, j)) continue;
+        float cut = corner_cut(sd[i], sd[j], 0.42);
+        if (cut > 0.0) return vec4(0.0);
+        if (sd[i] < 0.42 && sd[j] < 0.42) d = min(d, -cut);
+    }
     float jitter = (n - 0.5) * 0.05;
     // A flood narrows the banks, a drought widens them.
     float bank = 0.16 + 0.1 * dryness - 0.1 * wetness + jitter;
