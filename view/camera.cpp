@@ -170,6 +170,7 @@ void Camera::apply_settings(double wanted) {
     const bool hd = HdArt::enabled();
     const std::vector<int>& listed = hd ? _settings.hd_pixel_sizes : _settings.pixel_sizes;
     const Vec2i window(int(viewport_size().x), int(viewport_size().y));
+    _last_window = window;
     const int ws = std::max(1, _window_scale(window));
     const double limit = _settings.max_zoom * ws;
     _sizes.clear();
