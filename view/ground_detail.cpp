@@ -418,7 +418,7 @@ void GroundDetail::place_decals() {
                 const Vec2 size = Vec2(src.size) * scale;
                 const Vec2 corner = centre - size * 0.5f;
                 _decals.push_back({Rect2(Vec2(std::round(corner.x), std::round(corner.y)), size),
-                                   Rect2(Vec2(src.position), Vec2(src.size))});
+                                   Rect2(Vec2(src.position), Vec2(src.size)), c});
             }
         }
 }

@@ -64,6 +64,7 @@ public:
     struct Decal {
         Rect2 dst;   // world rectangle
         Rect2 src;   // atlas pixels
+        Vec2i cell;
     };
 
     GroundDetail();
