@@ -102,11 +102,15 @@ void GroundDetail::enter_tree() {
     _mask = Texture::from_image(_mask_image, TextureFilter::NEAREST);
     _mask->set_source("ground mask");
 
-    Noise noise(PATCH_SEED);
-    noise.set_frequency(PATCH_FREQUENCY);
-    noise.set_octaves(PATCH_OCTAVES);
-    Image patches(PATCH_SIZE, PATCH_SIZE);
-    noise.fill_image(patches, true);
+    // The same settings always give the same noise: it is made once per run.
+    static const Image patches = [] {
+        Noise noise(PATCH_SEED);
+        noise.set_frequency(PATCH_FREQUENCY);
+        noise.set_octaves(PATCH_OCTAVES);
+        Image img(PATCH_SIZE, PATCH_SIZE);
+        noise.fill_image(img, true);
+        return img;
+    }();
     _patch.resize(size_t(PATCH_SIZE) * PATCH_SIZE);
     for (int y = 0; y < PATCH_SIZE; ++y)
         for (int x = 0; x < PATCH_SIZE; ++x) _patch[size_t(y) * PATCH_SIZE + size_t(x)] = patches.pixel_ptr(x, y)[0] / 255.0f;
