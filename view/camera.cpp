@@ -140,6 +140,7 @@ void Camera::enter_tree() {
     set_process(true);
     set_process_unhandled_input(true);
     _bounds = IsoGrid::world_bounds();
+    _first_mouse = Input::mouse_position();
     _last_window = Vec2i(int(viewport_size().x), int(viewport_size().y));
     apply_settings();
     const Variant start_cell = balance().get_dict("start").get("camera_cell");
@@ -305,7 +306,8 @@ void Camera::process(double delta) {
         _clamp_position();
     }
     Vec2 dir = action_direction();
-    if (dir.x == 0.0f && dir.y == 0.0f && !_dragging && !Touch::is_mobile() && edge_scroll)
+    if (!_mouse_seen && Input::mouse_position() != _first_mouse) _mouse_seen = true;
+    if (dir.x == 0.0f && dir.y == 0.0f && !_dragging && !Touch::is_mobile() && edge_scroll && _mouse_seen)
         dir = edge_direction(Input::mouse_position());
     pan(dir, delta);
 }

@@ -112,6 +112,9 @@ private:
     bool _wheel_taken = false;
     bool _held[4] = {false, false, false, false};
     bool _warned_empty = false;
+    // Edge scrolling waits until the mouse has really been somewhere (it reads (0, 0) before).
+    Vec2 _first_mouse;
+    bool _mouse_seen = false;
     // Touch: held fingers in touch-down order (index, position, touch-down point).
     struct Finger {
         int index;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input_event_key.hpp"
 #include "engine/input/input_event_mouse_wheel.hpp"
+#include "engine/input/key.hpp"
 #include "engine/input/input_event_touch.hpp"
 #include "tests/view/view_env.hpp"
 #include "view/camera.hpp"
@@ -207,6 +209,39 @@ TEST_F(CameraTest, FingersPanPinchAndTap) {
     touch(0, TouchPhase::DOWN, {600, 300});
     touch(0, TouchPhase::DRAG, {700, 300});
     EXPECT_EQ(cam()->centre(), before);
+}
+
+TEST_F(CameraTest, PanKeysAndTheMouseAtTheEdgePan) {
+    start("beta");
+    Camera* c = cam();
+    c->set_viewport_size({640, 360});
+    c->apply_settings(2);
+    c->set_centre(IsoGrid::grid_to_world({32, 32}));
+    const Vec2 at = c->centre();
+    // The mouse has not moved yet: no edge scrolling from its (0, 0).
+    step_frames(10);
+    EXPECT_EQ(c->centre(), at);
+    // Right and down together move diagonally at the pan speed (on real time, also paused).
+    c->unhandled_input(InputEventKey(Key::RIGHT, true));
+    c->unhandled_input(InputEventKey(Key::letter('s'), true));
+    tree().set_pause(true);
+    step_seconds(0.5);
+    tree().set_pause(false);
+    const Vec2 moved = c->centre() - at;
+    EXPECT_NEAR(moved.length(), float(c->settings().pan_speed * 0.5 / 2.0), 2.0f);
+    EXPECT_NEAR(moved.x, moved.y, 1.0f);
+    c->unhandled_input(InputEventKey(Key::RIGHT, false));
+    c->unhandled_input(InputEventKey(Key::letter('s'), false));
+    const Vec2 still = c->centre();
+    step_frames(5);
+    EXPECT_EQ(c->centre(), still);
+    // The edge direction: inside the margin of a side, normalised in a corner, none outside.
+    EXPECT_EQ(c->edge_direction({2, 180}), Vec2(-1, 0));
+    EXPECT_NEAR(c->edge_direction({638, 358}).x, 0.7071f, 1e-3f);
+    EXPECT_EQ(c->edge_direction({320, 180}), Vec2(0, 0));
+    EXPECT_EQ(c->edge_direction({-5, 180}), Vec2(0, 0));
+    c->has_window_focus = false;
+    EXPECT_EQ(c->edge_direction({2, 180}), Vec2(0, 0));
 }
 
 TEST_F(CameraTest, LooksAtTheTempleAndFollowsFocusRequests) {
