@@ -13,6 +13,7 @@
 #include "engine/input/input_event_mouse_motion.hpp"
 #include "engine/input/input_event_mouse_wheel.hpp"
 #include "engine/input/input_event_touch.hpp"
+#include "engine/input/input_event_window.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/input/key.hpp"
 #include "engine/render/viewport.hpp"
@@ -313,6 +314,12 @@ void Camera::process(double delta) {
 }
 
 void Camera::unhandled_input(const InputEvent& event) {
+    if (const auto* w = event.as<InputEventWindow>()) {
+        // Edge scrolling stops while the window has no focus or the pointer has left it.
+        if (w->kind == WindowEventKind::FOCUS_IN || w->kind == WindowEventKind::MOUSE_ENTERED) has_window_focus = true;
+        if (w->kind == WindowEventKind::FOCUS_OUT || w->kind == WindowEventKind::MOUSE_EXITED) has_window_focus = false;
+        return;
+    }
     if (event.type() == InputEventType::KEY) {
         const InputMap& map = InputMap::shared();
         for (int i = 0; i < 4; ++i) {

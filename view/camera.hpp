@@ -68,7 +68,8 @@ public:
     bool dragging() const { return _dragging; }
     bool tool_in_hand() const { return _tool_in_hand; }
     bool wheel_taken() const { return _wheel_taken; }
-    bool has_window_focus = true;  // the composition root keeps it in step with the window
+    // Follows the window's focus and pointer events (edge scrolling only while both are ours).
+    bool has_window_focus = true;
     bool edge_scroll = true;       // off in headless runs and tests that move the mouse freely
 
     // ---- operations ----

@@ -5,6 +5,7 @@
 
 #include "engine/input/input_event_key.hpp"
 #include "engine/input/input_event_mouse_wheel.hpp"
+#include "engine/input/input_event_window.hpp"
 #include "engine/input/key.hpp"
 #include "engine/input/input_event_touch.hpp"
 #include "tests/view/view_env.hpp"
@@ -240,8 +241,10 @@ TEST_F(CameraTest, PanKeysAndTheMouseAtTheEdgePan) {
     EXPECT_NEAR(c->edge_direction({638, 358}).x, 0.7071f, 1e-3f);
     EXPECT_EQ(c->edge_direction({320, 180}), Vec2(0, 0));
     EXPECT_EQ(c->edge_direction({-5, 180}), Vec2(0, 0));
-    c->has_window_focus = false;
+    c->unhandled_input(InputEventWindow(WindowEventKind::FOCUS_OUT));
     EXPECT_EQ(c->edge_direction({2, 180}), Vec2(0, 0));
+    c->unhandled_input(InputEventWindow(WindowEventKind::FOCUS_IN));
+    EXPECT_EQ(c->edge_direction({2, 180}), Vec2(-1, 0));
 }
 
 TEST_F(CameraTest, LooksAtTheTempleAndFollowsFocusRequests) {
