@@ -199,13 +199,11 @@ std::unique_ptr<CanvasItem> GroundDetail::make_layer(int mode) {
 
 void GroundDetail::set_wetness(float value) {
     _wetness = std::clamp(value, 0.0f, 1.0f);
-    _wet_set = true;
     for (auto& m : _materials) m->set_param("wetness", _wetness);
 }
 
 void GroundDetail::set_dryness(float value) {
     _dryness = std::clamp(value, 0.0f, 1.0f);
-    _dry_set = true;
     for (auto& m : _materials) m->set_param("dryness", _dryness);
 }
 

@@ -143,8 +143,6 @@ private:
     bool _hd_water = false;
     float _wetness = 0.0f;
     float _dryness = 0.0f;
-    bool _wet_set = false;
-    bool _dry_set = false;
     bool _hidden = false;
     int _uploads = 0;
     Image _atlas_image;
