@@ -67,7 +67,7 @@ bool MapView::add_to(Node* root, Options options) {
     // The ground starts before the road map and whatever comes before it that lays roads.
     auto ground = std::make_unique<Ground>();
     ground->set_z_index(Z_GROUND);
-    Ground* g = root->add_child(std::move(ground), std::min(index_of(root, roads), index_of(root, entities)));
+    root->add_child(std::move(ground), std::min(index_of(root, roads), index_of(root, entities)));
 
     // The road map does not know the ground: a hook put first under it adds the road-edge layer
     // in its place once the road map starts (the ground detail exists by then).
