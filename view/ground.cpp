@@ -72,6 +72,11 @@ Ground::Tile Ground::grass_tile(Vec2i cell) {
     return {int(h % 2), ((h >> 3) % 2) == 1};
 }
 
+Rect2i Ground::atlas_rect(Tile t) {
+    const int index = t.face == 2 ? 4 : t.face * 2 + (t.mirrored ? FLIPPED : 0);
+    return Rect2i(index * TileArt::CELL.x, 0, TileArt::CELL.x, TileArt::CELL.y);
+}
+
 Ground::Tile Ground::tile_at(Vec2i cell) const { return is_paddy(cell) ? Tile{2, false} : grass_tile(cell); }
 
 bool Ground::is_paddy(Vec2i c) const {
@@ -105,12 +110,18 @@ void Ground::_build_faces() {
                     if (TileArt::in_diamond(x, y)) face.set_pixel(x, y, FACE_COLORS[i]);
         }
         _faces[size_t(i)] = face;
-        Image m(face.width(), face.height());
-        for (int y = 0; y < face.height(); ++y)
-            for (int x = 0; x < face.width(); ++x)
-                std::copy_n(face.pixel_ptr(x, y), 4, m.pixel_ptr(face.width() - 1 - x, y));
-        _mirrored[size_t(i)] = m;
     }
+    _atlas.create(5 * TileArt::CELL.x, TileArt::CELL.y);
+    for (int i = 0; i < 3; ++i)
+        for (bool mirrored : {false, true}) {
+            if (i == 2 && mirrored) continue;
+            const Rect2i r = atlas_rect({i, mirrored});
+            const Image& face = _faces[size_t(i)];
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    std::copy_n(face.pixel_ptr(mirrored ? face.width() - 1 - x : x, y), 4,
+                                _atlas.pixel_ptr(r.position.x + x, y));
+        }
 }
 
 void Ground::_bake() {
@@ -129,24 +140,24 @@ void Ground::_bake() {
     for (int y = 0; y < _size.y; ++y)
         for (int x = 0; x < _size.x; ++x) {
             const Tile t = tile_at({x, y});
-            const Image& face = t.mirrored ? _mirrored[size_t(t.face)] : _faces[size_t(t.face)];
+            const Rect2i src = atlas_rect(t);
             const Vec2 corner = IsoGrid::grid_to_world({x, y}) - Vec2(16, 8);
             const int left = int(corner.x - bounds.position.x), top = int(corner.y - bounds.position.y);
-            const int c0 = std::max(0, left / CHUNK), c1 = std::min(cols - 1, (left + face.width() - 1) / CHUNK);
-            const int r0 = std::max(0, top / CHUNK), r1 = std::min(rows - 1, (top + face.height() - 1) / CHUNK);
+            const int c0 = std::max(0, left / CHUNK), c1 = std::min(cols - 1, (left + src.size.x - 1) / CHUNK);
+            const int r0 = std::max(0, top / CHUNK), r1 = std::min(rows - 1, (top + src.size.y - 1) / CHUNK);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
                     Image& img = images[size_t(r * cols + c)];
                     const int ox = left - c * CHUNK, oy = top - r * CHUNK;
-                    for (int fy = 0; fy < face.height(); ++fy) {
+                    for (int fy = 0; fy < src.size.y; ++fy) {
                         const int iy = oy + fy;
                         if (iy < 0 || iy >= img.height()) continue;
-                        for (int fx = 0; fx < face.width(); ++fx) {
+                        for (int fx = 0; fx < src.size.x; ++fx) {
                             const int ix = ox + fx;
                             if (ix < 0 || ix >= img.width()) continue;
-                            const uint8_t* src = face.pixel_ptr(fx, fy);
-                            if (src[3] == 0) continue;
-                            std::copy_n(src, 4, img.pixel_ptr(ix, iy));
+                            const uint8_t* px = _atlas.pixel_ptr(src.position.x + fx, fy);
+                            if (px[3] == 0) continue;
+                            std::copy_n(px, 4, img.pixel_ptr(ix, iy));
                         }
                     }
                 }

@@ -68,6 +68,10 @@ public:
     const std::vector<Field>& fields() const { return _fields; }
     int era() const { return _era; }
     const std::array<Image, 3>& faces() const { return _faces; }
+    // The tile set: grass 1, grass 1 mirrored, grass 2, grass 2 mirrored and paddy, side by side.
+    const Image& tile_atlas() const { return _atlas; }
+    // The atlas rectangle of a tile.
+    static Rect2i atlas_rect(Tile tile);
     const std::vector<Chunk>& chunks() const { return _chunks; }
     // How many chunks the last drawing took.
     int drawn_chunks() const { return _drawn_chunks; }
@@ -98,7 +102,7 @@ private:
 
     Vec2i _size{0, 0};
     std::array<Image, 3> _faces;
-    std::array<Image, 3> _mirrored;
+    Image _atlas;
     std::vector<uint8_t> _paddy;
     int _paddy_count = 0;
     std::vector<Field> _fields;

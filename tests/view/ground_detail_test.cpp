@@ -150,8 +150,9 @@ TEST_F(GroundDetailTest, DecalsFollowTheirPlacementRules) {
             } else {
                 EXPECT_EQ(int(list.size()), 1 + int(h % 2));
             }
-            if ((h >> 4) % 5 == 3)  // flowers: one pattern for the whole cell
+            if ((h >> 4) % 5 == 3) {  // flowers: one pattern for the whole cell
                 for (const G::Decal& d : list) EXPECT_EQ(d.src, list.front().src);
+            }
         }
     EXPECT_GT(checked, 100);
     // The marsh has reeds along its edge.

@@ -59,6 +59,11 @@ TEST_F(GroundTest, MissingTilePicturesGiveFlatFacesLoggedOncePerFile) {
         EXPECT_EQ(face.get_pixel(16, 8), Ground::FACE_COLORS[i]) << i;  // not transparent
         EXPECT_EQ(face.get_pixel(0, 0).a, 0.0f);                         // outside the diamond
     }
+    // The tile set holds the five faces; a mirrored grass face is its face flipped.
+    EXPECT_EQ(ground()->tile_atlas().size(), Vec2i(160, 16));
+    EXPECT_EQ(Ground::atlas_rect({1, true}), Rect2i(96, 0, 32, 16));
+    EXPECT_EQ(Ground::atlas_rect({2, false}), Rect2i(128, 0, 32, 16));
+    EXPECT_EQ(ground()->tile_atlas().get_pixel(32 + 1, 7), ground()->faces()[0].get_pixel(30, 7));
     EXPECT_EQ(log().count("Ground: missing tile picture assets/tiles/grass_1.png"), 1);
     EXPECT_EQ(log().count("Ground: missing tile picture assets/tiles/paddy.png"), 1);
 }
