@@ -52,6 +52,14 @@ TEST_F(GroundTest, TilesSitOnTheGridAndTheAlignmentCheckPasses) {
     EXPECT_EQ(got, ground()->faces()[size_t(t.face)].get_pixel(16, 8));
 }
 
+TEST_F(GroundTest, TheDefaultMapLoadsWithoutAnErrorLine) {
+    start("beta");
+    step_frames(3);
+    EXPECT_TRUE(log().errors().empty()) << log().errors().front();
+    EXPECT_NE(node<Node>("Entities/ForestTrees"), nullptr);
+    EXPECT_GT(ground()->paddy_count(), 0);
+}
+
 TEST_F(GroundTest, MissingTilePicturesGiveFlatFacesLoggedOncePerFile) {
     start();
     for (int i = 0; i < 3; ++i) {
