@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
             if (auto* cursor = world->get<jv::CanvasItem>("CellCursor")) cursor->hide();
             if (zoom == "near") cam->apply_settings(1e6);
             if (zoom == "far") cam->apply_settings(0.5);
+            if (has_cell && !jv::IsoGrid::is_in_bounds(cell))
+                std::fprintf(stderr, "map_view: the cell %d,%d is off the map; showing the temple\n", cell.x, cell.y);
             if (has_cell && jv::IsoGrid::is_in_bounds(cell)) {
                 cam->set_centre(jv::IsoGrid::grid_to_world(cell));
                 cam->_clamp_position();
