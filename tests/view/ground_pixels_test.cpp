@@ -83,5 +83,19 @@ TEST_F(GroundPixelsTest, TheShaderPaintsGrassWaterRoadAndPaddy) {
     EXPECT_TRUE(log().errors().empty()) << log().errors().front();
 }
 
+TEST_F(GroundPixelsTest, AShaderThatDoesNotCompileLeavesNoWhiteOverTheMap) {
+    GroundDetail::set_shader_for_tests(Shader::create("vec4 fragment() { return nonsense; }", "broken ground"));
+    start();
+    auto* cam = node<Camera>(Camera::NODE_NAME);
+    cam->make_current();
+    cam->edge_scroll = false;
+    step_frames(3);
+    GroundDetail::set_shader_for_tests(nullptr);
+    EXPECT_EQ(errors_with("ground shader does not compile"), 1);
+    const Color c = look({10, 14});
+    EXPECT_FALSE(c.r > 0.95f && c.g > 0.95f && c.b > 0.95f) << "a white rectangle over the map";
+    EXPECT_GT(c.g, c.r);  // the tiles show
+}
+
 }  // namespace
 }  // namespace jv
