@@ -1,17 +1,23 @@
 #include "app/play_scene.hpp"
 
+#include "app/world_scene.hpp"
 #include "engine/core/node.hpp"
 #include "services/data_db.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "ui/hud.hpp"
-#include "app/world_scene.hpp"
+#include "ui/ui_scale.hpp"
+#include "view/map_view.hpp"
 
 namespace jv {
 
 std::unique_ptr<Node> PlayScene::build() {
     std::unique_ptr<Node> root = WorldScene::build();
+    // The camera's zoom levels follow the interface's whole-number window scale.
+    MapView::Options map;
+    map.window_scale = &UiScale::window_scale;
+    MapView::add_to(root.get(), map);
     root->add_child(std::make_unique<HUD>());
     return root;
 }

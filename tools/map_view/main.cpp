@@ -1,0 +1,111 @@
+// map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
+// founded, a dozen buildings complete and some walkers on the roads.
+//   map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
+// --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
+// the camera on a cell (the temple by default). Exit code 1 when nothing can be drawn, 2 for a
+// malformed command line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/app/main_loop.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/viewport.hpp"
+#include "view/camera.hpp"
+#include "app/demo_map.hpp"
+#include "world/iso_grid.hpp"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] "
+                 "[--walkers N]\n");
+    return 2;
+}
+
+bool parse_int(const std::string& s, int lo, int hi, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return usage();
+    const std::string out = argv[1];
+    std::string zoom, overlay;
+    int hour = -1, walkers = 16;
+    bool rain = false, has_cell = false;
+    jv::Vec2i cell{0, 0};
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--rain") {
+            rain = true;
+        } else if (a == "--hour") {
+            if (!next(v) || !parse_int(v, 0, 23, hour)) return usage();
+        } else if (a == "--zoom") {
+            if (!next(zoom) || (zoom != "near" && zoom != "far")) return usage();
+        } else if (a == "--cell") {
+            if (!next(v)) return usage();
+            const size_t at = v.find(',');
+            if (at == std::string::npos || !parse_int(v.substr(0, at), 0, 4095, cell.x) ||
+                !parse_int(v.substr(at + 1), 0, 4095, cell.y))
+                return usage();
+            has_cell = true;
+        } else if (a == "--overlay") {
+            if (!next(overlay)) return usage();
+        } else if (a == "--walkers") {
+            if (!next(v) || !parse_int(v, 0, 5000, walkers)) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (hour >= 0 || rain || !overlay.empty())
+        std::fprintf(stderr, "map_view: the hour, rain and overlays are not drawn yet; showing the day\n");
+
+    jv::AppOptions options;
+    options.headless = true;
+    options.frames = 4;
+    options.screenshot = out;
+    int code = 0;
+    {
+        jv::SceneTree tree;
+        jv::MainLoop loop(tree, options);
+        loop.window_options.size = {1280, 720};
+        loop.window_options.title = "Jorvane map view";
+        loop.on_started = [&](jv::MainLoop&) {
+            jv::DemoMap::Options o;
+            o.walkers = walkers;
+            jv::Node* world = jv::DemoMap::build(tree, o);
+            auto* cam = world ? world->get<jv::Camera>(jv::Camera::NODE_NAME) : nullptr;
+            if (!cam) return;
+            cam->edge_scroll = false;
+            // No mouse in a headless run: no cell is outlined.
+            if (auto* cursor = world->get<jv::CanvasItem>("CellCursor")) cursor->hide();
+            if (zoom == "near") cam->apply_settings(1e6);
+            if (zoom == "far") cam->apply_settings(0.5);
+            if (has_cell && !jv::IsoGrid::is_in_bounds(cell))
+                std::fprintf(stderr, "map_view: the cell %d,%d is off the map; showing the temple\n", cell.x, cell.y);
+            if (has_cell && jv::IsoGrid::is_in_bounds(cell)) {
+                cam->set_centre(jv::IsoGrid::grid_to_world(cell));
+                cam->_clamp_position();
+            } else {
+                cam->look_at_temple();
+            }
+        };
+        code = loop.run();
+    }
+    return code;
+}
