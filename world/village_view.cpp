@@ -73,7 +73,26 @@ void VillageView::_place_caption() {
     const ArtRecord* first = _art.empty() ? nullptr : &_art.front();
     const float art_height = first && !first->empty() ? float(first->rect.size.y) : DEFAULT_ART_HEIGHT;
     const Vec2 size = _label_size * s;
-    _caption_rect = Rect2(Vec2(-size.x * 0.5f, -art_height - size.y - CAPTION_GAP), size);
+    // Above the first picture's height over the village cell, and above every roof that stands
+    // under the label (a house on a plot behind the village cell would hide it otherwise).
+    float bottom = -art_height - CAPTION_GAP;
+    const float left = -size.x * 0.5f, right = size.x * 0.5f;
+    for (size_t n = 0; n < _plots.size(); ++n) {
+        const ArtRecord* art = art_of(n);
+        float top, x0, x1;
+        if (art && !art->empty()) {
+            const Vec2 corner = house_corner(n);
+            top = corner.y + float(art->rect.position.y);
+            x0 = corner.x + float(art->rect.position.x);
+            x1 = x0 + float(art->rect.size.x);
+        } else {
+            top = std::min(_plots[n][0].y, _plots[n][2].y) - BOX_HEIGHT;
+            x0 = _plots[n][3].x;
+            x1 = _plots[n][1].x;
+        }
+        if (x1 > left && x0 < right) bottom = std::min(bottom, top - CAPTION_GAP);
+    }
+    _caption_rect = Rect2(Vec2(left, bottom - size.y), size);
 }
 
 void VillageView::set_waiting(bool on) {
@@ -113,7 +132,7 @@ void VillageView::enter_tree() {
 void VillageView::process(double) {
     const Viewport* vp = Viewport::of(tree());
     const Camera2D* cam = vp ? vp->camera() : nullptr;
-    const float s = caption_scale_for(cam ? cam->zoom().x : 1.0f);
+    const float s = cam ? caption_scale_for(cam->zoom().x, vp->content_scale()) : 1.0f;
     if (std::fabs(s - _caption_scale) < 0.0001f) return;
     _caption_scale = s;
     _place_caption();

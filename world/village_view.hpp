@@ -59,12 +59,16 @@ public:
     Vec2 house_corner(size_t n) const;
     // The greyed colour of a drawn house part.
     static Color greyed(Color c);
-    // The caption label's rectangle relative to the view, at the caption scale.
+    // The caption label's rectangle relative to the view, at the caption scale: centred on the
+    // village cell, above the first picture's height and above every roof under it.
     Rect2 caption_rect() const { return _caption_rect; }
     float caption_top() const { return _caption_rect.position.y; }
     // Zoomed out the caption grows so that it keeps its size on screen; zoomed in it keeps its
-    // normal size.
-    static float caption_scale_for(float zoom) { return zoom > 0.0f ? std::max(1.0f, 1.0f / zoom) : 1.0f; }
+    // normal size. The camera's zoom holds the window's scale (window pixels per interface pixel),
+    // so the zoom is taken relative to it: the caption never gets smaller than the interface's text.
+    static float caption_scale_for(float zoom, float window_scale = 1.0f) {
+        return zoom > 0.0f ? std::max(1.0f, std::max(window_scale, 1.0f) / zoom) : 1.0f;
+    }
     float caption_scale() const { return _caption_scale; }
 
     void enter_tree() override;

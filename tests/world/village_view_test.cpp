@@ -113,7 +113,7 @@ TEST_F(VillageViewTest, AWaitingVillageIsGreyUntilItJoins) {
 }
 
 TEST_F(VillageViewTest, TheCaptionKeepsItsSizeOnScreenZoomedOutAndSitsAboveTheFirstPicture) {
-    VillageView* v = make({{8, 8}});
+    VillageView* v = make({{12, 12}});  // in front of the village cell: its roof is below the caption
     const Rect2 plain = v->caption_rect();
     ASSERT_GT(plain.size.x, 0.0f);
     const float first = float(v->house_art()[0].rect.size.y);
@@ -135,14 +135,36 @@ TEST_F(VillageViewTest, TheCaptionKeepsItsSizeOnScreenZoomedOutAndSitsAboveTheFi
         EXPECT_FLOAT_EQ(v->caption_rect().position.y, -first - plain.size.y * c.scale - VillageView::CAPTION_GAP)
             << c.zoom;
     }
+    // On a window at twice the interface's size the camera's zoom holds that scale: its zoom 2 is
+    // the interface's 1, and zoom 1 shows the caption twice as big, as big as the interface's text.
+    vp.set_content_scale(2.0f);
+    for (const Case c : {Case{2.0f, 1.0f}, Case{1.0f, 2.0f}, Case{4.0f, 1.0f}}) {
+        cam->set_zoom(c.zoom);
+        step_frames(1);
+        EXPECT_FLOAT_EQ(v->caption_scale(), c.scale) << "window scale 2, zoom " << c.zoom;
+    }
+    vp.set_content_scale(1.0f);
+    cam->set_zoom(0.25f);
+    step_frames(1);
     // A longer text widens the label and keeps it centred.
     v->set_caption("Ban Test with a much longer name · faith 12");
     EXPECT_GT(v->caption_rect().size.x, plain.size.x * 4.0f);
     EXPECT_FLOAT_EQ(v->caption_rect().position.x, -v->caption_rect().size.x * 0.5f);
 }
 
+TEST_F(VillageViewTest, TheCaptionRisesAboveARoofBehindTheVillageCell) {
+    VillageView* v = make({{7, 7}, {12, 12}});
+    const float roof = v->house_corner(0).y + float(v->art_of(0)->rect.position.y);
+    const Rect2 r = v->caption_rect();
+    EXPECT_FLOAT_EQ(r.end().y, roof - VillageView::CAPTION_GAP);
+    EXPECT_LT(r.end().y, -float(v->house_art()[0].rect.size.y) - VillageView::CAPTION_GAP);
+    // A house off to the side, clear of the label, leaves it where it was.
+    VillageView* side = make({{16, 4}, {12, 12}});
+    EXPECT_FLOAT_EQ(side->caption_rect().end().y, -float(side->house_art()[0].rect.size.y) - VillageView::CAPTION_GAP);
+}
+
 TEST_F(VillageViewTest, SetHouseArtReplacesThePicturesInOrder) {
-    VillageView* v = make({{8, 8}, {12, 8}, {8, 12}});
+    VillageView* v = make({{12, 12}, {14, 10}, {10, 14}});
     Image tall(32, 40), low(32, 20);
     tall.fill({0.5f, 0.4f, 0.3f, 1.0f});
     low.fill({0.3f, 0.4f, 0.5f, 1.0f});
