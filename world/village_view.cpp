@@ -59,6 +59,7 @@ void VillageView::set_house_art(const std::vector<TextureRef>& textures) {
 }
 
 void VillageView::set_caption(const String& text) {
+    if (text == _caption && _label_size != Vec2()) return;
     _caption = text;
     _label_size = Vec2();
     if (!text.empty())
