@@ -8,6 +8,7 @@
 #include "services/data_db.hpp"
 #include "services/services.hpp"
 #include "view/map_view.hpp"
+#include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "app/world_scene.hpp"
 
@@ -51,16 +52,22 @@ Node* DemoMap::build(SceneTree& tree, const Options& options) {
             log_warning("DemoMap: %s does not fit at %d, %d (%s)", p.id, p.anchor.x, p.anchor.y,
                         BuildingRegistry::check_name(registry->check(p.id, p.anchor)));
 
+    // The walkers wear the figures' art in turn and walk the roads, each to a cell further along.
+    static constexpr const char* FIGURES[] = {"monk_young",     "villager_man",   "temple_boy",    "villager_woman",
+                                              "luang_ta",       "villager_elder", "village_child", "villager_youth",
+                                              "temple_dog",     "temple_dog_puppy"};
     Node* agents = world->get_node("Entities/Agents");
+    auto* paths = world->get<Pathfinding>("Pathfinding");
     const std::vector<Vec2i> road_cells = roads->roads();
-    static constexpr Color COLORS[4] = {Color::hex(0xC8782C), Color::hex(0x3E5C8A), Color::hex(0x8A3E5C),
-                                        Color::hex(0x5C8A3E)};
-    for (int i = 0; agents && i < options.walkers && !road_cells.empty(); ++i) {
+    const int n_roads = int(road_cells.size());
+    for (int i = 0; agents && i < options.walkers && n_roads > 0; ++i) {
         auto walker = std::make_unique<Agent>("Walker" + std::to_string(i));
-        const Vec2i c = road_cells[size_t((i * 37 + 11) % int(road_cells.size()))];
+        const Vec2i c = road_cells[size_t((i * 37 + 11) % n_roads)];
         walker->set_grid_pos(Vec2(c) + Vec2(0.1f * float(i % 3), 0.0f));
-        walker->set_body_color(COLORS[i % 4]);
-        agents->add_child(std::move(walker));
+        walker->pathfinding = paths;
+        Agent* raw = agents->add_child(std::move(walker));
+        raw->set_character_art(FIGURES[size_t(i) % std::size(FIGURES)]);
+        raw->walk_to(road_cells[size_t((i * 53 + 29) % n_roads)]);
     }
     tree.step(1.0 / 60.0);
     return world;

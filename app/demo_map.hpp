@@ -1,7 +1,7 @@
 #pragma once
 // DemoMap: the default map as a player would see it some days into a game, for looking at the
 // map presentation and timing it: the temple founded at a fixed gate, a few temple roads, a dozen
-// buildings complete, and some walkers on the roads. The map view tool and the ground benchmark
+// buildings complete, and some walkers of every figure walking the roads. The map view tool and the ground benchmark
 // share it.
 
 #include <vector>

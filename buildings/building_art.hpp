@@ -11,6 +11,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/variant.hpp"
 #include "engine/render/texture.hpp"
+#include "world/art_record.hpp"
 #include "world/hd_art.hpp"
 
 namespace jv {
@@ -19,18 +20,11 @@ class BuildingArt {
 public:
     static constexpr int MAX_VARIANTS = 16;
     static constexpr int MAX_SET = 32;
-    static constexpr float OPAQUE_ALPHA = 0.5f;
+    static constexpr float OPAQUE_ALPHA = ArtRecord::OPAQUE_ALPHA;
 
-    struct Record {
-        TextureRef texture;         // null: no picture
-        Rect2i rect;                // used rectangle, world units
-        std::vector<int> bottoms;   // per world column, lowest opaque row or -1
-        double scale = 1.0;         // 0.5 for a high-resolution picture
-        double drop = 0.0;          // high-resolution only: extra downward shift
-        TextureRef anim;            // site pictures: the animation sheet, when there is one
+    struct Record : ArtRecord {
+        TextureRef anim;  // site pictures: the animation sheet, when there is one
         int frames = 1;
-        bool empty() const { return !texture; }
-        int columns() const { return int(bottoms.size()); }
     };
 
     struct Set {

@@ -70,17 +70,9 @@ void entrance_arrow(const Building& b, Canvas& canvas, float width) {
 void draw_box(const Building& b, Canvas& canvas, float h, float width) {
     const std::array<Vec2, 4>& q = b.base();
     const Vec2 up(0, -h);
-    const Color c = BuildingDrawing::zone_color(b.definition().get_string("zone", "any"));
-    const Vec2 T = q[0], R = q[1], B = q[2], L = q[3];
-    canvas.draw_polygon({L, B, B + up, L + up}, darkened(c, 0.2f));
-    canvas.draw_polygon({B, R, R + up, B + up}, darkened(c, 0.4f));
-    const std::array<Vec2, 4> top{T + up, R + up, B + up, L + up};
-    canvas.draw_polygon({top[0], top[1], top[2], top[3]}, c);
-    const Color o = BuildingDrawing::OUTLINE_COLOR;
-    canvas.draw_polyline({L, B, R, R + up, T + up, L + up}, o, width, true);
-    canvas.draw_line(B, B + up, o, width);
-    canvas.draw_polyline({L + up, B + up, R + up}, o, width);
-    door_mark(canvas, top, b.facing());
+    ArtRecord::draw_box(canvas, q, h, BuildingDrawing::zone_color(b.definition().get_string("zone", "any")),
+                        BuildingDrawing::OUTLINE_COLOR, width);
+    door_mark(canvas, {q[0] + up, q[1] + up, q[2] + up, q[3] + up}, b.facing());
 }
 
 const char* swapped_facing(const String& name) {

@@ -123,16 +123,37 @@ double VillageManager::cap() { return faith_settings().max; }
 
 double VillageManager::gain_factor(double faith) { return gain_with(faith_settings(), faith); }
 
-std::vector<Vec2i> VillageManager::paddy_cells(const Dictionary& village) {
-    std::vector<Vec2i> out;
-    for (const Variant& r : village.get_array("paddy_fields")) {
-        const Array a = r.as_array();
-        if (a.size() != 4) continue;
-        const int x = int(a.get_int(0)), y = int(a.get_int(1));
-        const int w = int(std::clamp<int64_t>(a.get_int(2), 0, 1024)), h = int(std::clamp<int64_t>(a.get_int(3), 0, 1024));
-        for (int dy = 0; dy < h; ++dy)
-            for (int dx = 0; dx < w; ++dx) out.push_back({x + dx, y + dy});
+std::vector<Rect2i> VillageManager::paddy_fields(const Dictionary& village, const char* log_as) {
+    std::vector<Rect2i> out;
+    const Variant list = village.get("paddy_fields");
+    if (list.is_nil()) return out;
+    if (!list.is_array()) {
+        if (log_as)
+            log_error("%s: village %s paddy_fields is not a list; skipped", log_as,
+                      village.get_string("id", "?").c_str());
+        return out;
     }
+    for (const Variant& v : list.as_array()) {
+        const Array r = v.as_array();
+        const bool ok = v.is_array() && r.size() == 4 && r[0].is_whole() && r[1].is_whole() && r[2].is_whole() &&
+                        r[3].is_whole() && r[2].as_int() > 0 && r[3].as_int() > 0 && r[2].as_int() <= 1024 &&
+                        r[3].as_int() <= 1024;
+        if (!ok) {
+            if (log_as)
+                log_error("%s: village %s paddy field %s is not [x, y, width, height]; skipped", log_as,
+                          village.get_string("id", "?").c_str(), v.to_string().c_str());
+            continue;
+        }
+        out.push_back(Rect2i(int(r[0].as_int()), int(r[1].as_int()), int(r[2].as_int()), int(r[3].as_int())));
+    }
+    return out;
+}
+
+std::vector<Vec2i> VillageManager::paddy_cells(const Dictionary& village, const char* log_as) {
+    std::vector<Vec2i> out;
+    for (const Rect2i& r : paddy_fields(village, log_as))
+        for (int dy = 0; dy < r.size.y; ++dy)
+            for (int dx = 0; dx < r.size.x; ++dx) out.push_back({r.position.x + dx, r.position.y + dy});
     return out;
 }
 
@@ -458,7 +479,7 @@ VillageRef VillageManager::_make(const Dictionary& record, std::unordered_set<St
             for (int dx = 0; dx < size.x; ++dx)
                 if (keep_on_map(c + Vec2i(dx, dy), "plot")) plots.push_back(c + Vec2i(dx, dy));
     }
-    for (const Vec2i& c : paddy_cells(record))
+    for (const Vec2i& c : paddy_cells(record, "VillageManager"))
         if (keep_on_map(c, "paddy")) paddies.push_back(c);
 
     std::vector<Vec2i> reserved = plots;

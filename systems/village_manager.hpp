@@ -89,8 +89,13 @@ public:
 
     static String faith_text(double value);
     static double gain_factor(double faith);
-    // The cells of a village record's paddy fields, rectangle after rectangle, row by row.
-    static std::vector<Vec2i> paddy_cells(const Dictionary& village);
+    // The rectangles of a village record's "paddy_fields" ([x, y, width, height] each); an entry
+    // that is not four whole numbers with a positive width and height is skipped, with a log line
+    // naming `log_as` when one is given.
+    static std::vector<Rect2i> paddy_fields(const Dictionary& village, const char* log_as = nullptr);
+    // The cells of a village record's paddy fields, rectangle after rectangle, row by row (the
+    // ground paints its paddies from the same cells).
+    static std::vector<Vec2i> paddy_cells(const Dictionary& village, const char* log_as = nullptr);
     // The faith cap ("village_faith" "max").
     static double cap();
 

@@ -48,6 +48,8 @@ TextureRef lookup(const char* dir, const std::string& name, const char* what) {
     return cache.emplace(path, HdArt::load_texture(path)).first->second;
 }
 
+// The stand-in of an icon whose picture is missing: the kind's figure drawn in code (nothing for a
+// kind without one). The missing picture is told of and counted as a fallback when it is first drawn.
 class FigureIcon : public Control {
 public:
     FigureIcon(std::string kind, float scale) : Control("Icon"), _kind(std::move(kind)), _scale(scale) {}
@@ -57,11 +59,16 @@ protected:
         const float side = ResourceIcon::SIZE * _scale;
         return {side, side};
     }
-    void draw(Canvas& canvas) override { ResourceIcon::draw_figure(canvas, _kind, size() * 0.5f, _scale); }
+    void draw(Canvas& canvas) override {
+        if (!_told && ResourceIcon::is_picture_name(_kind)) HdArt::missing(ResourceIcon::ICON_DIR + _kind + ".png");
+        _told = true;
+        ResourceIcon::draw_figure(canvas, _kind, size() * 0.5f, _scale);
+    }
 
 private:
     std::string _kind;
     float _scale;
+    bool _told = false;
 };
 
 }  // namespace

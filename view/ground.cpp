@@ -11,9 +11,9 @@
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
+#include "systems/village_manager.hpp"
 #include "view/forest_view.hpp"
 #include "view/ground_detail.hpp"
-#include "view/village_paddy.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 #include "world/tile_art.hpp"
@@ -182,7 +182,7 @@ void Ground::enter_tree() {
         for (const Variant& v : db->all_villages()) {
             const Dictionary village = v.as_dict();
             const int era = int(village.get_dict("unlock").get_int("era", 1));
-            for (const Rect2i& r : VillagePaddy::paddy_fields(village, true)) {
+            for (const Rect2i& r : VillageManager::paddy_fields(village)) {
                 for (int y = r.position.y; y < r.end().y; ++y)
                     for (int x = r.position.x; x < r.end().x; ++x)
                         if (IsoGrid::is_in_bounds({x, y}, _size) && !_paddy[_at({x, y})]) {

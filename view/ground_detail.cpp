@@ -11,9 +11,9 @@
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
+#include "systems/village_manager.hpp"
 #include "view/decal_patterns.hpp"
 #include "view/ground_detail_shader.hpp"
-#include "view/village_paddy.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 #include "world/road_map.hpp"
@@ -88,7 +88,7 @@ void GroundDetail::enter_tree() {
 
     if (const DataDB* db = data())
         for (const Variant& v : db->all_villages())
-            for (const Vec2i& c : VillagePaddy::paddy_cells(v.as_dict()))
+            for (const Vec2i& c : VillageManager::paddy_cells(v.as_dict()))
                 if (_in(c)) _start[_at(c)] = KIND_PADDY;
     const Terrain& terrain = jv::terrain();
     for (const Vec2i& c : terrain.cells_of(Terrain::WATER))

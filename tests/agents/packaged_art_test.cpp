@@ -16,7 +16,9 @@
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/art_fallbacks.hpp"
+#include "engine/render/null_renderer.hpp"
 #include "engine/render/texture_cache.hpp"
+#include "engine/render/viewport.hpp"
 #include "services/data_db.hpp"
 #include "tests/support/world_env.hpp"
 #include "world/activity_icon.hpp"
@@ -258,7 +260,11 @@ public:
 };
 
 TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) {
-    start_world();
+    // The whole play scene (ground, forest, villages, the HUD's icons and the sound it starts),
+    // drawn frame by frame as the game draws it.
+    NullRenderer renderer;
+    Viewport vp(tree(), &renderer, {1280, 720});
+    start_play();
     std::vector<Building*> placed;
     int x = 2;
     for (const String& id : building_ids()) {
@@ -284,6 +290,8 @@ TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) 
     }
     for (const auto& e : ActivityIcon::PICTURES) ActivityIcon::texture_of(e.activity);
     step_frames(3);
+    EXPECT_GT(renderer.frames(), 0);
+    EXPECT_GT(renderer.draw_calls(), 100);
     for (Building* b : placed) {
         // A complete temple yard lies on the ground and shows no picture.
         const bool on_ground = b->building_id() == "temple_yard" && b->is_complete();
@@ -298,6 +306,9 @@ TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) 
     for (const String& t : ArtFallbacks::things()) things += "\n  " + t;
     EXPECT_EQ(ArtFallbacks::count(), 0) << things;
     EXPECT_EQ(log().count("missing picture"), 0);
+    EXPECT_EQ(log().count("Sound:"), 0) << "no missing or unreadable sound";
+    EXPECT_EQ(log().count("VillageView:"), 0);
+    EXPECT_EQ(log().count("Ground: missing"), 0);
 }
 
 // ---- fallbacks --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "tests/support/world_env.hpp"
 
+#include "app/play_scene.hpp"
 #include "app/world_scene.hpp"
 #include "buildings/building.hpp"
 #include "engine/io/paths.hpp"
@@ -45,6 +46,14 @@ void WorldTest::start_world(const std::string& map_id) {
     create_services(root());
     ASSERT_TRUE(db().select_map(map_id)) << map_id;
     rebuild_world();
+}
+
+void WorldTest::start_play(const std::string& map_id) {
+    create_services(root());
+    ASSERT_TRUE(db().select_map(map_id)) << map_id;
+    if (_world) root()->remove_child(_world);
+    _world = root()->add_child(PlayScene::build());
+    step_frames(1);
 }
 
 void WorldTest::rebuild_world() {

@@ -40,6 +40,8 @@ protected:
 
     // Creates the services, selects the map and builds the world scene (runs one frame).
     void start_world(const std::string& map_id = TEST_MAP);
+    // The same with the whole play scene: the world with its map view and the play screen.
+    void start_play(const std::string& map_id = TEST_MAP);
     // Rebuilds the world scene on the map now selected (as a new game or a load would).
     void rebuild_world();
 

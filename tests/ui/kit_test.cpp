@@ -14,6 +14,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/os/os.hpp"
 #include "engine/os/screen.hpp"
+#include "engine/render/art_fallbacks.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/box_container.hpp"
@@ -291,6 +292,22 @@ TEST_F(ResourceIconTest, MakeKeepsRowsInShapeWithAndWithoutPictures) {
     Control* tipped = root()->add_child(ResourceIcon::make("faith", 1.5f, "Faith"));
     EXPECT_EQ(tipped->mouse_filter(), MouseFilter::PASS);
     EXPECT_EQ(tipped->tooltip_text(), "Faith");
+}
+
+TEST_F(ResourceIconTest, ADrawnFigureCountsItsMissingPictureOnce) {
+    ArtFallbacks::reset();
+    picture("assets/ui/icons/monks.png", 12);
+    for (int i = 0; i < 3; ++i) {
+        for (const char* kind : {"funds", "monks"}) {
+            Control* icon = root()->add_child(ResourceIcon::make(kind, 1.0f));
+            icon->canvas();
+            icon->queue_redraw();
+            icon->canvas();
+        }
+    }
+    EXPECT_EQ(ArtFallbacks::things(), std::vector<std::string>{"assets/ui/icons/funds.png"});
+    EXPECT_EQ(log().count("missing picture assets/ui/icons/funds.png"), 1);
+    ArtFallbacks::reset();
 }
 
 TEST_F(ResourceIconTest, SymbolsEnlargeWithHardEdgesAndBadNamesAreRefused) {

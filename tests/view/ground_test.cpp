@@ -101,7 +101,7 @@ TEST_F(GroundTest, TheTilesCostAFewChunksCulledToTheCamera) {
 TEST_F(GroundTest, PaddyCellsWithoutPicturesGetDikesOnlyTowardsOtherGround) {
     start_services();
     // Two touching fields: no dike between them; towards grass and the map border, dikes.
-    village().set("paddy_fields", Array{Array{0, 26, 6, 4}, Array{6, 26, 2, 4}});
+    village().set("paddy_fields", Array{Array{0, 26, 5, 4}, Array{5, 26, 3, 4}});  // sizes without pictures
     build_world();
     EXPECT_EQ(ground()->paddy_count(), 32);
     EXPECT_TRUE(ground()->is_paddy({6, 27}));

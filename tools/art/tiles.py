@@ -166,16 +166,26 @@ def water_texture():
 
 
 def field_sizes():
+    """Every paddy field size of the village data and of the maps' own village layouts."""
+    def records_of(villages):
+        return villages.values() if isinstance(villages, dict) else villages
+
+    sources = []
     with open(os.path.join(ROOT, "data", "villages.json")) as f:
         data = json.load(f)
-    villages = data.get("villages", data)
-    records = villages.values() if isinstance(villages, dict) else villages
+    sources.append(records_of(data.get("villages", data)))
+    maps_dir = os.path.join(ROOT, "data", "maps")
+    for name in sorted(os.listdir(maps_dir)) if os.path.isdir(maps_dir) else []:
+        if name.endswith(".json"):
+            with open(os.path.join(maps_dir, name)) as f:
+                sources.append(records_of(json.load(f).get("villages", {})))
     sizes = set()
-    for v in records:
-        if not isinstance(v, dict):
-            continue
-        for field in v.get("paddy_fields", []):
-            sizes.add((int(field[2]), int(field[3])))
+    for records in sources:
+        for v in records:
+            if not isinstance(v, dict):
+                continue
+            for field in v.get("paddy_fields", []):
+                sizes.add((int(field[2]), int(field[3])))
     return sorted(sizes)
 
 
