@@ -132,13 +132,28 @@ Building* MonkRoutine::plot_being_built() const {
     return nullptr;
 }
 
-Building* MonkRoutine::_nearest_sala(Vec2i from) const {
+MonkRoutine::Places MonkRoutine::_gather() const {
+    Places p;
     const BuildingRegistry* reg = _registry();
-    if (!reg) return nullptr;
+    if (!reg) return p;
+    for (Building* b : reg->completed_of(string_list(BalanceKeys::section("meals").get_array("places"))))
+        if (b->has_access()) p.salas.push_back(b);
+    p.yards = reg->completed_of({YARD_ID});
+    std::stable_sort(p.yards.begin(), p.yards.end(), [](const Building* a, const Building* b) {
+        return a->anchor().y != b->anchor().y ? a->anchor().y < b->anchor().y : a->anchor().x < b->anchor().x;
+    });
+    p.hall = sermon_hall();
+    const auto* ord = dynamic_cast<const Ordination*>(parent() ? parent()->get_node(ORDINATION) : nullptr);
+    p.ubosot = ord ? ord->ubosot() : nullptr;
+    if (p.ubosot && !p.ubosot->has_access()) p.ubosot = nullptr;
+    p.plot = plot_being_built();
+    return p;
+}
+
+Building* MonkRoutine::_nearest(const std::vector<Building*>& salas, Vec2i from) {
     Building* best = nullptr;
     int64_t best_d = 0;
-    for (Building* b : reg->completed_of(string_list(BalanceKeys::section("meals").get_array("places")))) {
-        if (!b->has_access()) continue;
+    for (Building* b : salas) {
         const Vec2i d = b->anchor() - from;
         const int64_t dd = int64_t(d.x) * d.x + int64_t(d.y) * d.y;
         if (!best || dd < best_d) {
@@ -149,34 +164,27 @@ Building* MonkRoutine::_nearest_sala(Vec2i from) const {
     return best;
 }
 
-Building* MonkRoutine::place_building(const MonkFigure* figure, const String& place) const {
+Building* MonkRoutine::_place_of(const MonkFigure* figure, const String& place, const Places& p,
+                                 int64_t index) const {
     if (!figure) return nullptr;
     const Vec2i from = figure->rest_cell;
-    if (place == SALA) return _nearest_sala(from);
-    if (place == HALL) {
-        Building* hall = sermon_hall();
-        return hall ? hall : _nearest_sala(from);
-    }
-    if (place == UBOSOT) {
-        const auto* ord = dynamic_cast<const Ordination*>(parent() ? parent()->get_node(ORDINATION) : nullptr);
-        Building* hall = ord ? ord->ubosot() : nullptr;
-        return hall && hall->has_access() ? hall : _nearest_sala(from);
-    }
-    if (place == PLOT) return plot_being_built();
+    if (place == SALA) return _nearest(p.salas, from);
+    if (place == HALL) return p.hall ? p.hall : _nearest(p.salas, from);
+    if (place == UBOSOT) return p.ubosot ? p.ubosot : _nearest(p.salas, from);
+    if (place == PLOT) return p.plot;
     if (place == YARD) {
-        const BuildingRegistry* reg = _registry();
-        std::vector<Building*> tiles = reg ? reg->completed_of({YARD_ID}) : std::vector<Building*>();
-        if (tiles.empty()) return _nearest_sala(from);
-        std::stable_sort(tiles.begin(), tiles.end(), [](const Building* a, const Building* b) {
-            return a->anchor().y != b->anchor().y ? a->anchor().y < b->anchor().y : a->anchor().x < b->anchor().x;
-        });
-        int64_t index = 0;
-        if (const MonkManager* roster = _roster())
-            for (size_t i = 0; i < roster->monks.size(); ++i)
-                if (roster->monks[i]->figure.get() == figure) index = int64_t(i);
-        return tiles[size_t((index * YARD_STEP) % int64_t(tiles.size()))];
+        if (p.yards.empty()) return _nearest(p.salas, from);
+        return p.yards[size_t((std::max<int64_t>(index, 0) * YARD_STEP) % int64_t(p.yards.size()))];
     }
     return nullptr;
+}
+
+Building* MonkRoutine::place_building(const MonkFigure* figure, const String& place) const {
+    int64_t index = 0;
+    if (const MonkManager* roster = _roster())
+        for (size_t i = 0; i < roster->monks.size(); ++i)
+            if (roster->monks[i]->figure.get() == figure) index = int64_t(i);
+    return _place_of(figure, place, _gather(), index);
 }
 
 double MonkRoutine::supervise_factor(const Building* plot) const {
@@ -373,9 +381,14 @@ void MonkRoutine::_apply() {
     const std::vector<Step> steps = plan(clock ? clock->hour : 0);
     _drop_gone();
     Pathfinding* pf = _paths();
+    const Places places = _gather();
+    const MonkManager* roster = _roster();
+    size_t index = 0;  // the roster index of the step's monk; steps come in roster order
     for (const Step& s : steps) {
         MonkFigure* f = s.figure;
-        Building* b = place_building(f, s.place);
+        if (roster)
+            while (index < roster->monks.size() && roster->monks[index]->figure.get() != f) ++index;
+        Building* b = _place_of(f, s.place, places, int64_t(index));
         if (!b) {
             f->set_rest_activity(s.activity);
             f->end_routine();

@@ -96,13 +96,23 @@ private:
         WeakRef<MonkFigure> figure;
         WeakRef<Building> building;
     };
+    // What every place of one re-plan is chosen from, gathered once.
+    struct Places {
+        std::vector<Building*> salas;  // completed meal places with road access, registry order
+        std::vector<Building*> yards;  // completed yard tiles by anchor, y first
+        Building* hall = nullptr;
+        Building* ubosot = nullptr;
+        Building* plot = nullptr;
+    };
+    Places _gather() const;
+    Building* _place_of(const MonkFigure* figure, const String& place, const Places& places, int64_t index) const;
+    static Building* _nearest(const std::vector<Building*>& salas, Vec2i from);
 
     std::vector<MonkFigure*> _free_figures() const;
     void _duty_plan(const Dictionary& block, const std::vector<MonkFigure*>& free, std::vector<Step>& out) const;
     void _duty_hour();
     void _announce_festival_sermon(const String& monk_name);
     void _defer_apply();
-    Building* _nearest_sala(Vec2i from) const;
     void _drop_gone();
     void _set_at(MonkFigure* figure, Building* building);
     void _clear_at(MonkFigure* figure);

@@ -103,6 +103,15 @@ TEST_F(MonkRoutineTest, SharesAndTheYard) {
     EXPECT_EQ(places(routine().plan(5)),
               (std::vector<std::string>{"sweep@yard", "sweep@sala", "practice@kuti"}));
 
+    // A share above 1 is taken as 1, once logged.
+    one_block(Dictionary{{"activity", "sweep"}, {"place", "sala"}, {"share", 1.5}});
+    log().clear();
+    EXPECT_EQ(places(routine().plan(5)), (std::vector<std::string>{"sweep@sala", "sweep@sala", "sweep@sala"}));
+    routine().plan(5);
+    EXPECT_EQ(log().count("share is not a number from 0 to 1"), 1);
+    one_block(Dictionary{{"activity", "sweep"}, {"place", "sala"}, {"share", 0.5}, {"yard_share", 0.5},
+                         {"others", "practice"}});
+
     // Applied: the sweepers walk to their places and sweep there, the others rest at home.
     routine()._apply();
     walk(1.0);

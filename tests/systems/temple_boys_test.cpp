@@ -299,6 +299,14 @@ TEST_F(TempleBoysTest, AnEscortFollowsTheMonkAndALeavingBoyIsNoLongerCounted) {
 
     node().remove_boy(first);
     EXPECT_FALSE(monk->escort.valid()) << "a boy who left is no longer his escort";
+
+    // A catch-up factor of 0 or less: logged once, and the boy keeps the monk's own speed.
+    db().balance.get_dict("alms").set("escort_catch_up", 0.0);
+    log().clear();
+    events().alms_set_out.emit(monk, {14, 20});
+    ASSERT_EQ(monk->escort.get(), node().boys[0]->figure.get());
+    EXPECT_DOUBLE_EQ(node().boys[0]->figure->walk_speed, monk->walk_speed);
+    EXPECT_EQ(log().count("alms.escort_catch_up is 0 or less"), 1);
 }
 
 TEST_F(TempleBoysTest, WithoutHouseOrMonkTheBoyStaysOnTheMap) {
