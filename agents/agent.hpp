@@ -146,6 +146,11 @@ protected:
     virtual void _on_figure_changed() { place_activity_icon(); }
     virtual void _update_figure();
     virtual double _figure_top() const;
+    // Turns to the facing of the current heading (a moving walker's own per-frame turn).
+    void _turn();
+    // Index into DIAGONALS, 4 for "south".
+    int _facing_index() const { return _facing; }
+    void _set_facing_index(int f) { if (f >= 0 && f <= 4) _facing = f; }
 
     void enter_tree() override;
     void exit_tree() override;
@@ -156,7 +161,6 @@ private:
     double _lane_budget(double budget, double hours);
     void _set_lane_cell(Vec2i at);
     Vec2 _heading() const;
-    void _turn();
     void _on_walkability_changed();
     void _apply_speed(int speed_index);
     void _sync_position();

@@ -10,7 +10,10 @@
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
 #include "systems/monk_manager.hpp"
+#include "systems/monk_routine.hpp"
+#include "systems/ordination.hpp"
 #include "systems/request_manager.hpp"
+#include "systems/temple_boys.hpp"
 #include "systems/village_manager.hpp"
 
 namespace jv {
@@ -32,6 +35,10 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<RequestManager>();
     root->make_child<VillageManager>();
     root->make_child<MonkManager>();
+    // The roster's start comes before the routine's first re-plan.
+    root->make_child<MonkRoutine>();
+    root->make_child<Ordination>();
+    root->make_child<TempleBoys>();
     root->make_child<Cleanliness>();
     return root;
 }

@@ -44,6 +44,8 @@ protected:
 
 TEST_F(MonkDayScenario, HousedToTheSalaAndHomePacingAndAsleep) {
     start_world("beta");
+    // This day is driven by hand, block by block: the routine's own re-plans stay out of it.
+    world()->remove_child(world()->get_node("MonkRoutine"));
     ASSERT_TRUE(roads().found(roads().founding_plan({20, 45})));
     roster().place_camp({21, 42});
     EXPECT_EQ(camp_markers(), 1);

@@ -348,6 +348,8 @@ TEST_F(TopBarTest, MonksAgainstPlacesAndTheMonksLine) {
 
 TEST_F(TopBarTest, BoysJobsBecomeOneTooltipRowEachAndOddEntriesAreSkipped) {
     start_hud();
+    // The list comes from the test alone: the world's own boys stay out of it.
+    world()->remove_child(world()->get_node("TempleBoys"));
     auto boy = [](int id, const char* job) {
         Dictionary d;
         d["id"] = id;

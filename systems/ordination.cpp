@@ -1,0 +1,26 @@
+#include "systems/ordination.hpp"
+
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
+#include "systems/era_goals.hpp"
+
+namespace jv {
+
+Ordination::Ordination() : Node(NODE_NAME) {}
+Ordination::~Ordination() = default;
+
+BuildingRegistry* Ordination::_registry() const { return dynamic_cast<BuildingRegistry*>(get_node(registry_path)); }
+EraGoals* Ordination::_goals() const { return dynamic_cast<EraGoals*>(get_node(era_goals_path)); }
+
+Building* Ordination::ubosot() const {
+    const EraGoals* goals = _goals();
+    const BuildingRegistry* reg = _registry();
+    if (!goals || !reg || !goals->has_flag(CONSECRATED)) return nullptr;
+    for (Building* b : reg->completed_of({UBOSOT}))
+        if (b->fully_built()) return b;
+    return nullptr;
+}
+
+bool Ordination::can_ordain(int) const { return ubosot() != nullptr; }
+
+}  // namespace jv
