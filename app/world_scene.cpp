@@ -7,8 +7,10 @@
 #include "world/road_map.hpp"
 
 // The simulation nodes beside the map.
+#include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/meal_routine.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/request_manager.hpp"
 #include "systems/village_manager.hpp"
@@ -33,6 +35,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<VillageManager>();
     root->make_child<MonkManager>();
     root->make_child<Cleanliness>();
+    root->make_child<BellTower>();
+    root->make_child<MealRoutine>();
     return root;
 }
 
