@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "agents/monk_figure.hpp"
 #include "agents/monk_profile.hpp"
@@ -27,6 +28,12 @@ namespace {
 
 constexpr const char* WHO = "Villager";
 
+String num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 // Logs the line once per run (by its text).
 void log_once(const String& line) {
     static std::vector<String> said;
@@ -46,14 +53,14 @@ double number(const Dictionary& s, const char* sec, const char* key, double fall
     if (v.is_number() && std::isfinite(v.as_float())) return v.as_float();
     if (required || !v.is_nil())
         log_once(String(WHO) + ": " + sec + "." + key + " is missing or not a number; using " +
-                 std::to_string(fallback));
+                 num(fallback));
     return fallback;
 }
 
 double positive(const Dictionary& s, const char* sec, const char* key, double fallback) {
     const double v = number(s, sec, key, fallback);
     if (v > 0.0) return v;
-    log_once(String(WHO) + ": " + sec + "." + key + " is 0 or less; using " + std::to_string(fallback));
+    log_once(String(WHO) + ": " + sec + "." + key + " is 0 or less; using " + num(fallback));
     return fallback;
 }
 
@@ -78,7 +85,7 @@ std::pair<double, double> gift_pair(const char* key) {
     if (a.size() != 2 || !a[0].is_number() || !a[1].is_number() || !std::isfinite(a[0].as_float()) ||
         !std::isfinite(a[1].as_float())) {
         log_once(String("Villager: donations.") + key + " is not a pair of numbers; using [" +
-                 std::to_string(Villager::DEFAULT_GIFT_LOW) + ", " + std::to_string(Villager::DEFAULT_GIFT_HIGH) + "]");
+                 num(Villager::DEFAULT_GIFT_LOW) + ", " + num(Villager::DEFAULT_GIFT_HIGH) + "]");
         return {Villager::DEFAULT_GIFT_LOW, Villager::DEFAULT_GIFT_HIGH};
     }
     double lo = a[0].as_float(), hi = a[1].as_float();
