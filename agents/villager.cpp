@@ -223,15 +223,17 @@ std::vector<Villager::Spot> Villager::bodhi_spots(const Building& tree) {
 
 namespace {
 
-// The monk figures on duty standing on one of the building's front cells.
+// The monk figures on duty standing on one of the building's front cells (a cell just off the
+// footprint on its entrance side). A seated visitor asks every step: nothing is allocated.
 template <class Fn>
 void monks_at_door(const Building* building, Fn&& fn) {
     if (!building || !building->tree()) return;
-    const std::vector<Vec2i> front = building->front_cells();
+    const Vec2i step = building->front_step();
     for (Node* n : building->tree()->group_nodes(MonkFigure::GROUP)) {
         const auto* m = dynamic_cast<const MonkFigure*>(n);
         if (!m || m->state != MonkFigure::State::ON_DUTY) continue;
-        if (std::find(front.begin(), front.end(), m->cell()) != front.end()) fn(*m);
+        const Vec2i c = m->cell();
+        if (building->covers(c - step) && !building->covers(c)) fn(*m);
     }
 }
 
