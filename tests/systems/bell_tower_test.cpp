@@ -6,6 +6,7 @@
 
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
+#include "engine/render/canvas.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
@@ -189,6 +190,17 @@ TEST_F(BellTowerTest, ARingLastsItsRealSecondsAtAnyGameSpeed) {
         }
     }
     EXPECT_EQ(bell().z_index(), BellTower::DRAW_ORDER);
+
+    // Three waves a third of a cycle apart, each fading as it grows.
+    set_cfg("ring_seconds", Variant());
+    bell().ring(t);
+    std::vector<float> alphas;
+    for (const CanvasCommand& cmd : bell().canvas().commands())
+        if (cmd.kind == CanvasCommandKind::POLYLINE) alphas.push_back(cmd.color.a);
+    ASSERT_EQ(alphas.size(), 3u);
+    EXPECT_NEAR(alphas[0], 0.8, 1e-6);
+    EXPECT_NEAR(alphas[1], 0.8 * 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(alphas[2], 0.8 / 3.0, 1e-6);
 }
 
 }  // namespace
