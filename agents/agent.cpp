@@ -77,6 +77,10 @@ void Agent::set_body_color(Color c) {
 
 const String& Agent::facing() const { return names().facing[size_t(_facing)]; }
 
+void Agent::set_facing(int index) {
+    if (index >= 0 && index <= SOUTH_FACING) _facing = index;
+}
+
 void Agent::set_activity(const String& doing) {
     if (doing == _activity) return;
     _activity = doing;

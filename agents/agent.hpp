@@ -92,6 +92,8 @@ public:
     Vec2i destination() const { return _destination; }
     bool is_free_route() const { return _free_route; }
     const String& facing() const;
+    // Turns to a facing: an index into DIAGONALS, or 4 for "south"; others are ignored.
+    void set_facing(int index);
     Vec2 lane_offset() const { return _lane_offset; }
     Vec2i lane_cell() const { return _lane_cell; }
     Vec2 lane_dir() const { return _lane_dir; }

@@ -7,8 +7,10 @@
 #include "world/road_map.hpp"
 
 // The simulation nodes beside the map.
+#include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/meal_routine.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/monk_routine.hpp"
 #include "systems/ordination.hpp"
@@ -40,6 +42,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<Ordination>();
     root->make_child<TempleBoys>();
     root->make_child<Cleanliness>();
+    root->make_child<BellTower>();
+    root->make_child<MealRoutine>();
     return root;
 }
 

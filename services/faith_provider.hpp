@@ -3,6 +3,8 @@
 // resources then pass every faith change on to it and only mirror the villages' total, which the
 // provider hands back through `Resources::sync_faith` after every change of a village's faith.
 
+#include "engine/core/variant.hpp"
+
 namespace jv {
 
 class FaithProvider {
@@ -17,6 +19,11 @@ public:
     virtual double faith_change_each(double delta) const = 0;
     // faith_change_each of delta divided by the number of joined villages; 0 when none has joined.
     virtual double faith_change_all(double delta) const = 0;
+    // The change that giving delta to that one village would make now, unmade; 0 for an unknown id
+    // (and for a provider that keeps no villages apart).
+    virtual double faith_change(const String& /*id*/, double /*delta*/) const { return 0.0; }
+    // Gives delta to that one village within its limits; returns the change made.
+    virtual double add_faith(const String& /*id*/, double /*delta*/) { return 0.0; }
 };
 
 }  // namespace jv

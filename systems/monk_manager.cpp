@@ -15,6 +15,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "systems/balance_keys.hpp"
+#include "systems/bell_tower.hpp"
 #include "systems/era_goals.hpp"
 #include "world/calm_map.hpp"
 #include "world/camp_marker.hpp"
@@ -147,8 +148,10 @@ double MonkManager::faith_of(const Monk& monk) const {
     if (f >= 0.0) {
         const double bonus = BalanceKeys::real(BalanceKeys::section("monk_effects"), WHO, "monk_effects",
                                                "practice_duty_bonus", 0.0, false);
-        // The bell tower's practice factor joins here once the temple has one; without it, 1.
-        f *= MonkProfile::effect(monk.profile, "practice_gain") * (monk.duty == "practice" ? 1.0 + bonus : 1.0) *
+        const auto* bell =
+            dynamic_cast<const BellTower*>(parent() ? parent()->get_node(BellTower::NODE_NAME) : nullptr);
+        f *= (bell ? bell->practice_factor() : 1.0) * MonkProfile::effect(monk.profile, "practice_gain") *
+             (monk.duty == "practice" ? 1.0 + bonus : 1.0) *
              rains_practice_factor() * (hut ? 1.0 + hut->upgrade_effect("practice_pct") : 1.0);
     } else {
         f *= MonkProfile::effect(monk.profile, "calm_sensitivity");

@@ -79,7 +79,7 @@ public:
     VillageRef pick_spawn_village(Rng& rng) const;
     double total_faith() const;
     VillageRef village_at(Vec2i cell) const;
-    double faith_change(const String& id, double delta) const;
+    double faith_change(const String& id, double delta) const override;
     double trend(const Village& village) const;
     int days_unserved(const Village& village) const;
     bool fades_always() const { return era >= 2; }
@@ -100,7 +100,7 @@ public:
     static double cap();
 
     // ---- changes ----
-    double add_faith(const String& id, double delta);
+    double add_faith(const String& id, double delta) override;
     void mark_served(const String& id);
     void join_era(int new_era);
     void _refresh_view(const Village& village);

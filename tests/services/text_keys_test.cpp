@@ -23,7 +23,11 @@ namespace jv::test {
 namespace {
 
 // Upper-snake literals in the code that are not text keys (environment variables and such).
-const std::set<std::string> NOT_TEXT_KEYS = {"GAME_LOCALE"};
+const std::set<std::string> NOT_TEXT_KEYS = {
+    "GAME_LOCALE",
+    // The villager's state names, written by the long-stay log.
+    "TO_SALA", "IN_SALA", "TO_MONK", "AT_MONK", "TO_GATE", "TO_HOME", "TO_RESTROOM", "IN_RESTROOM", "TO_BODHI",
+    "AT_BODHI"};
 
 // The code without its comments; string and character literals are kept whole.
 std::string strip_comments(const std::string& src) {
