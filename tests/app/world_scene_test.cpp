@@ -13,7 +13,7 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
     start_world();
     std::vector<std::string> names;
     for (Node* n : world()->children()) names.push_back(n->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "EraGoals",
+    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "PlacementController", "EraGoals",
                                                "RequestManager", "VillageManager", "MonkManager", "Cleanliness"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
