@@ -270,8 +270,18 @@ void Founding::process(double) {
     panel->reset_size();
     const Vec2 size = panel->minimum_size();
     const float width = bar->screen_size().x;
+    Vec2 at(std::round((width - size.x) * 0.5f), panel_top());
+    // On a narrow screen the play screen's top bar or clock may reach the middle: stay below them.
+    for (const char* path : {"HUD/Screen/TopBar", "HUD/Screen/Clock"}) {
+        const auto* c = parent() ? dynamic_cast<const Control*>(parent()->get_node(path)) : nullptr;
+        if (!c || !c->is_visible_in_tree()) continue;
+        const Rect2 r = c->global_rect();
+        const bool meets = at.x < r.position.x + r.size.x && r.position.x < at.x + size.x &&
+                           at.y < r.position.y + r.size.y && r.position.y < at.y + size.y;
+        if (meets) at.y = r.position.y + r.size.y + PANEL_GAP;
+    }
     panel->set_size(size);
-    panel->set_position({std::round((width - size.x) * 0.5f), panel_top()});
+    panel->set_position(at);
     _refresh_bar();
 }
 

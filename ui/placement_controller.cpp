@@ -507,8 +507,15 @@ void PlacementController::_put_label(Vec2i cell) {
         const Vec2 a = vp->screen_to_world({0, 0}), b = vp->screen_to_world(Vec2(vp->size()));
         visible = Rect2(a, b - a);
     }
-    float x = centre.x + LABEL_GAP;
-    if (x + size.x > visible.position.x + visible.size.x - LABEL_GAP) x = centre.x - LABEL_GAP - size.x;
+    // Beside the cell, and beside the ghost's picture so that the notes never hide it.
+    float right = centre.x, left = centre.x;
+    if (ghost_shown()) {
+        const Rect2 r = _ghost->drawn_rect();
+        right = std::max(right, r.position.x + r.size.x);
+        left = std::min(left, r.position.x);
+    }
+    float x = right + LABEL_GAP;
+    if (x + size.x > visible.position.x + visible.size.x - LABEL_GAP) x = left - LABEL_GAP - size.x;
     x = std::max(x, visible.position.x + LABEL_GAP);
     const float y = centre.y - size.y - LABEL_GAP;
     _label->set_size(size);
