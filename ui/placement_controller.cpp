@@ -148,6 +148,8 @@ void PlacementController::_read_settings() {
 void PlacementController::enter_tree() {
     CanvasItem::enter_tree();
     _read_settings();
+    // R turns the building in hand.
+    if (!InputMap::shared().has_action("rotate_building")) InputMap::shared().action_add_key("rotate_building", Keycode('r'));
     set_process(true);
     set_process_unhandled_input(true);
     if (EventBus* b = bus()) {

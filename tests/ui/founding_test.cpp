@@ -208,3 +208,26 @@ TEST_F(FoundingTest, GuidedPanelShowsOnlyItsLineBelowTheKeyHints) {
 
 }  // namespace
 }  // namespace jv::test
+
+namespace jv::test {
+namespace {
+
+class FoundingMapTest : public WorldTest {};
+
+TEST_F(FoundingMapTest, AGateOffTheMapIsDroppedSoTheFoundingCanLayOne) {
+    create_services(root());
+    ASSERT_TRUE(db().select_map(TEST_MAP));
+    db().balance.get_dict("temple").set("gate", Array{99, 99});
+    db().balance.get_dict("start").set("found", true);
+    rebuild_world();
+    step_frames(1);
+    EXPECT_TRUE(log().contains("is off the map"));
+    EXPECT_FALSE(db().balance.get_dict("temple").has("gate"));
+    auto* flow = world()->get<Founding>("Founding");
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->click({20, 19})) << (flow->has_plan ? flow->plan.reason : String("no plan"));
+    EXPECT_EQ(roads().gate, Vec2i(20, 19));
+}
+
+}  // namespace
+}  // namespace jv::test
