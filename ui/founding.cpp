@@ -14,6 +14,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/box_container.hpp"
+#include "engine/ui/gui.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "services/data_db.hpp"
@@ -360,10 +361,16 @@ void Founding::_touch(const InputEvent& event) {
         return;
     }
     if (t->phase == TouchPhase::DOWN) {
+        // A finger on the bar or another control is the interface's, not a choice of cell.
+        const Gui* gui = Gui::of(tree());
+        _finger_on_ui = gui && gui->control_at(t->position()) != nullptr;
+        if (_finger_on_ui) return;
         _finger_down = t->position();
         _hover_before = hovered;
         _finger_moved = false;
         hover(_cell_at(t->position()));
+    } else if (_finger_on_ui) {
+        if (t->phase == TouchPhase::UP) _finger_on_ui = false;
     } else if (t->phase == TouchPhase::UP) {
         if (_finger_moved || Touch::gesture_fingers > 1) hover(_hover_before);
     } else if (!_finger_moved) {

@@ -105,6 +105,7 @@ private:
 
     Vec2 _finger_down;
     bool _finger_moved = false;
+    bool _finger_on_ui = false;
     Vec2i _hover_before = NO_CELL;
     bool _done = false;
     bool _info_shown = false;

@@ -800,10 +800,18 @@ void PlacementController::_touch(const InputEvent& event) {
     if (!t) return;
     if (t->phase == TouchPhase::DOWN) {
         if (t->finger != 0) return;
+        // A finger on the bar or another control is the interface's: it never moves the aim.
+        const Gui* gui = Gui::of(tree());
+        _finger_on_ui = gui && gui->control_at(t->position()) != nullptr;
+        if (_finger_on_ui) return;
         _finger_down = t->position();
         _finger_dragged = false;
         _aim_before = _aim;
         if (_aims_on_touch()) _aim = cell_at(t->position());
+        return;
+    }
+    if (_finger_on_ui) {
+        if (t->phase == TouchPhase::UP && t->finger == 0) _finger_on_ui = false;
         return;
     }
     if (t->phase == TouchPhase::UP) {

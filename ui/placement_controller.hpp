@@ -202,6 +202,7 @@ private:
     Vec2i _aim = NO_CELL;
     Vec2 _finger_down;
     bool _finger_dragged = false;
+    bool _finger_on_ui = false;
     Vec2i _aim_before = NO_CELL;
     bool _no_funds = false;
 

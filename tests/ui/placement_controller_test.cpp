@@ -216,6 +216,12 @@ TEST_F(PlacementControllerTest, TouchAimsAndOnlyOkPlaces) {
     step_frames(1);
     EXPECT_TRUE(pc().bar()->is_visible());
     EXPECT_FALSE(pc().bar()->ok->is_disabled());
+    // A finger on the bar's OK is the bar's: the aim stays.
+    const Rect2 ok = pc().bar()->ok->global_rect();
+    const Vec2 on_ok = ok.position + ok.size * 0.5f;
+    touch(0, TouchPhase::DOWN, on_ok);
+    touch(0, TouchPhase::UP, on_ok);
+    EXPECT_EQ(pc().aim_cell(), Vec2i(10, 10));
     pc().bar()->ok_pressed.emit();
     EXPECT_NE(reg().building_at({10, 10}), nullptr);
     pc().bar()->cancel_pressed.emit();
