@@ -492,7 +492,13 @@ void PlacementController::_show_notes(Vec2i cell, bool over_ui) {
     _label->set_visible(shown);
     if (!shown) return;
     String text;
-    for (const String& n : _notes) text += (text.empty() ? "" : "\n") + n;
+    for (const String& n : _notes) {
+        text += text.empty() ? "" : "\n";
+        // Every line starts as a sentence (texts shared with readouts may start in lower case).
+        const size_t first = text.size();
+        text += n;
+        if (first < text.size() && text[first] >= 'a' && text[first] <= 'z') text[first] = char(text[first] - 'a' + 'A');
+    }
     if (text != _note_text) {
         _note_text = text;
         _label->set_text(text);
