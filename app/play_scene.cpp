@@ -7,8 +7,10 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "ui/hud.hpp"
+#include "ui/placement_controller.hpp"
 #include "ui/ui_scale.hpp"
 #include "view/map_view.hpp"
+#include "world/founding.hpp"
 
 namespace jv {
 
@@ -17,6 +19,12 @@ std::unique_ptr<Node> PlayScene::build() {
     // The camera's zoom levels follow the interface's whole-number window scale.
     MapView::Options map;
     map.window_scale = &UiScale::window_scale;
+    // The cell cursor aims where the founding flow hovers while it exists, else where the tool aims.
+    Node* world = root.get();
+    map.aim = [world]() -> const CursorAim* {
+        if (const auto* f = dynamic_cast<const CursorAim*>(world->get_node(FoundingNode::NAME))) return f;
+        return world->get<PlacementController>(PlacementController::NODE_NAME);
+    };
     MapView::add_to(root.get(), map);
     root->add_child(std::make_unique<HUD>());
     return root;

@@ -6,6 +6,10 @@
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
+// The player's tools on the map.
+#include "ui/founding.hpp"
+#include "ui/placement_controller.hpp"
+
 // The simulation nodes beside the map.
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
@@ -28,8 +32,10 @@ std::unique_ptr<Node> WorldScene::build() {
     entities->make_child<BuildingRegistry>();
     entities->make_child<Node>("Agents");
     root->make_child<Pathfinding>();
-    root->make_child<RoadMap>();
+    // The founding flow belongs to the play screen; the road map makes it when a new temple is founded.
+    root->make_child<RoadMap>()->founding_maker = [] { return std::make_unique<Founding>(); };
     root->make_child<CalmMap>();
+    root->make_child<PlacementController>();
 
     // ---- simulation nodes, after the map nodes ----
     // The villages reserve their plots before the monk roster places its start buildings.

@@ -11,8 +11,9 @@ namespace jv {
 class WorldScene {
 public:
     static constexpr const char* ROOT_NAME = "World";
-    // "Entities" (with "Buildings" and "Agents"), then "Pathfinding", "RoadMap" and "CalmMap": the
-    // pathfinding node comes first so that it hears the start roads the road map lays. Then the
+    // "Entities" (with "Buildings" and "Agents"), then "Pathfinding", "RoadMap", "CalmMap" and
+    // "PlacementController": the pathfinding node comes first so that it hears the start roads the
+    // road map lays (which adds the founding flow when the temple is founded in play). Then the
     // simulation nodes: "EraGoals", "RequestManager", "VillageManager", "MonkManager", "Cleanliness".
     static std::unique_ptr<Node> build();
 };

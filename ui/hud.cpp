@@ -28,6 +28,7 @@
 #include "ui/palette.hpp"
 #include "ui/touch_sizes.hpp"
 #include "ui/touch_tips.hpp"
+#include "ui/tutorial.hpp"
 #include "ui/ui_scale.hpp"
 
 namespace jv {
@@ -274,7 +275,7 @@ void HUD::_build_layout() {
     _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
     add_child(std::make_unique<EraCards>());
     add_child(std::make_unique<CardHolder>("FestivalCard"));
-    add_child(std::make_unique<CanvasLayer>("Tutorial", 10));
+    add_child(std::make_unique<Tutorial>());
     add_child(std::make_unique<CardHolder>("EventCard"));
     add_child(std::make_unique<CardHolder>("RequestCard"));
     // i. The build tool in hand.

@@ -12,21 +12,21 @@ namespace jv {
 
 namespace {
 
-// The aim of the founding flow while it exists; the placement tool's aim is not known here yet.
+// The aim of the founding flow while it exists (the flow answers the aim itself).
 class FoundingAim : public CursorAim {
 public:
     explicit FoundingAim(Node* root) : _root(root) {}
     bool founding() const override { return _founding() != nullptr; }
     Vec2i hovered_cell() const override {
-        const Founding* f = _founding();
-        return f ? f->hovered : NO_CELL;
+        const CursorAim* f = _founding();
+        return f ? f->hovered_cell() : NO_CELL;
     }
     Vec2i aim_cell() const override { return NO_CELL; }
 
 private:
-    const Founding* _founding() const {
+    const CursorAim* _founding() const {
         Node* root = _root.get();
-        return root ? dynamic_cast<const Founding*>(root->get_node("Founding")) : nullptr;
+        return root ? dynamic_cast<const CursorAim*>(root->get_node(FoundingNode::NAME)) : nullptr;
     }
     WeakRef<Node> _root;
 };

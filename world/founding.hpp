@@ -1,24 +1,22 @@
 #pragma once
-// Founding: the temporary node "Founding" beside the road map while a new temple is being founded
-// (first the main gate onto a public road, then the first monk's camp inside). The road map adds it
-// at start-up when the map has no gate and the player founds the temple in play. Other parts look
-// for it by name: while it exists a founding is under way.
+// The founding of the temple: the temporary node "Founding" beside the road map while a new temple
+// is being founded (first the main gate onto a public road, then the first monk's camp inside).
+// The road map adds it at start-up when the map has no gate and the player founds the temple in
+// play; the flow itself belongs to the play screen (ui/founding.hpp), so the road map makes it
+// through the maker the composition root gives it. Other parts look for the node by name: while it
+// exists a founding is under way.
 
-#include "engine/core/math.hpp"
+#include <functional>
+#include <memory>
+
 #include "engine/core/node.hpp"
 
 namespace jv {
 
-class Founding : public Node {
-public:
-    enum class Step { GATE, CAMP };
-    static constexpr Vec2i NO_CELL{-1, -1};
-
-    Founding() : Node("Founding") {}
-
-    Step step = Step::GATE;
-    // The cell the player aims at; other parts read it as the aim.
-    Vec2i hovered = NO_CELL;
+struct FoundingNode {
+    static constexpr const char* NAME = "Founding";
+    // Makes the founding flow's node (named NAME).
+    using Maker = std::function<std::unique_ptr<Node>()>;
 };
 
 }  // namespace jv

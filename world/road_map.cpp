@@ -65,8 +65,11 @@ void RoadMap::enter_tree() {
         if (_in(g)) {
             gate = g;
         } else {
+            // The bad key is dropped from the live balance as well, so the founding can lay a gate.
             log_error("RoadMap: temple.gate %s is off the map; the temple has no gate",
                       temple.get("gate").to_string().c_str());
+            Dictionary live = temple;
+            live.erase("gate");
         }
         const Vec2i d = temple.get_cell("gate_dir", DEFAULT_GATE_DIR);
         if (is_unit_step(d)) {
@@ -95,7 +98,12 @@ void RoadMap::enter_tree() {
                   "founded");
     if (gate == NO_CELL && start.get_bool("found")) {
         call_deferred([this]() {
-            if (parent() && !parent()->get_node("Founding")) parent()->add_child(std::make_unique<Founding>());
+            if (!parent() || parent()->get_node(FoundingNode::NAME)) return;
+            if (!founding_maker) {
+                log_error("RoadMap: no founding flow was given; the temple cannot be founded in play");
+                return;
+            }
+            if (std::unique_ptr<Node> f = founding_maker()) parent()->add_child(std::move(f));
         });
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/variant.hpp"
+#include "world/founding.hpp"
 #include "world/map_building.hpp"
 #include "world/temple_area.hpp"
 
@@ -56,6 +57,8 @@ public:
 
     Vec2i gate = NO_CELL;
     Vec2i gate_dir = DEFAULT_GATE_DIR;
+    // Makes the founding flow when the temple is founded in play (given by the composition root).
+    FoundingNode::Maker founding_maker;
 
     // ---- queries ----
     bool has_road(Vec2i cell) const { return _has(cell, ROAD); }

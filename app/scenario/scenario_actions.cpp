@@ -63,6 +63,8 @@ String do_found(ScenarioRunner& run, const ScenarioAction& a) {
         if (!monks) return "no_monk_roster";
         monks->place_camp(a.args.get_cell("camp"));
     }
+    // The scripted founding stands in for the player's: the founding flow is not needed any more.
+    if (Node* flow = run.world()->get_node("Founding")) flow->queue_free();
     return {};
 }
 

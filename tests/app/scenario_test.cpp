@@ -107,11 +107,13 @@ TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
 }
 
 TEST_F(ScenarioTest, AFailingExpectEndsTheRunWithExitOneNamingTheAction) {
+    // The clock runs once the temple is founded.
     ScenarioRunner run(ScenarioFile::parse(R"({"days": 3, "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45], "camp": [22, 43]},
         {"at": [1, 6], "do": "expect", "path": "clock.days_run", "op": ">", "value": 5}]})"),
                        options());
     EXPECT_EQ(run.run(), 1);
-    EXPECT_NE(run.message().find("action 0 (expect clock.days_run > 5): found 1"), String::npos) << run.message();
+    EXPECT_NE(run.message().find("action 1 (expect clock.days_run > 5): found 1"), String::npos) << run.message();
     EXPECT_LT(run.days_run(), 3);
 }
 

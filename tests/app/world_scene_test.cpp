@@ -13,9 +13,9 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
     start_world();
     std::vector<std::string> names;
     for (Node* n : world()->children()) names.push_back(n->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "EraGoals",
-                                               "RequestManager", "VillageManager", "MonkManager", "MonkRoutine",
-                                               "Ordination", "TempleBoys", "Cleanliness", "BellTower",
+    EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "PlacementController",
+                                               "EraGoals", "RequestManager", "VillageManager", "MonkManager",
+                                               "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "MealRoutine"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);

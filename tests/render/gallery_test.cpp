@@ -246,6 +246,38 @@ TEST_F(GalleryTest, InterfacePagesShowEveryStateCrispAtBothScalesWithNothingSpil
     }
 }
 
+// The play screen's placement and founding pages: the founding panel at the top centre, the note
+// label beside the kuti ghost, and on touch screens the confirm bar at the bottom centre, clear of
+// the screen's edge.
+TEST_F(GalleryTest, PlacementAndFoundingPagesShowTheirPanelsNotesAndBars) {
+    auto count = [](const Image& img, Rect2i r, auto&& pick) {
+        int n = 0;
+        for (int y = r.position.y; y < r.end().y; ++y)
+            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    auto dark = [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; };
+    for (const char* page : {"founding", "placement"})
+        for (const char* lang : {"th", "en"})
+            for (const char* mode : {"mouse", "touch"}) {
+                const std::string name = std::string(page) + "_" + lang + "_" + mode;
+                const std::string png = out.file(name + ".png");
+                ASSERT_EQ(run({tool, png, name}), 0) << name;
+                Image img = Image::load_png(png);
+                ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+                const bool touch = std::string(mode) == "touch";
+                if (std::string(page) == "founding")
+                    EXPECT_GT(count(img, Rect2i(540, 30, 200, 270), paper), 4000) << name << ": the founding panel";
+                else
+                    EXPECT_GT(count(img, Rect2i(660, 290, 240, 120), dark), 3000) << name << ": the notes";
+                if (touch) {
+                    EXPECT_GT(count(img, Rect2i(560, 620, 160, 90), paper), 3000) << name << ": the bar";
+                    EXPECT_EQ(count(img, Rect2i(400, 716, 480, 4), paper), 0) << name << ": the bar clear of the edge";
+                }
+            }
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

@@ -1,0 +1,31 @@
+#pragma once
+// Tutorial: the node "HUD/Tutorial", the guided lessons' layer. Until the lessons are built it
+// holds only what other parts ask of it: whether the guided first part (or a lesson) is showing,
+// the key-hint box "TutorialRoot/Keys" (hidden unless the lessons show key hints, never taking
+// the mouse) and the speech box, the one member of the group "tutorial_box" (hidden).
+
+#include "engine/render/canvas_layer.hpp"
+
+namespace jv {
+
+class Control;
+class PanelContainer;
+
+class Tutorial : public CanvasLayer {
+public:
+    static constexpr int LAYER = 10;
+    static constexpr const char* BOX_GROUP = "tutorial_box";
+
+    Tutorial();
+
+    // True while the lessons show their line steps of the first part, or while a lesson is open.
+    bool in_part1() const { return _in_part1; }
+    // Set by the lessons (and by pictures and tests that stage a guided founding).
+    bool _in_part1 = false;
+
+    Control* root = nullptr;
+    PanelContainer* keys = nullptr;
+    PanelContainer* box = nullptr;
+};
+
+}  // namespace jv
