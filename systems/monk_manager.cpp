@@ -540,7 +540,9 @@ MonkRef MonkManager::add_monk(const String& name, const Dictionary& profile) {
     return m;
 }
 
-void MonkManager::leave(const MonkRef& monk) {
+void MonkManager::leave(const MonkRef& leaving) {
+    // The caller's reference may be the roster's own entry, which the erase below destroys.
+    const MonkRef monk = leaving;
     if (!monk || monk->is_protagonist || !_in_roster(monk.get())) return;
     monks.erase(std::find(monks.begin(), monks.end(), monk));
     _free_figure(*monk);

@@ -110,6 +110,8 @@ protected:
 };
 
 TEST_F(VillagerTest, WithoutAnySalaOrLeadMonkTheGateGetsAShareAndNobodyComplainsOfASeat) {
+    // Only the gift moves the funds here: the temple boys work for nothing today.
+    data()->balance.get_dict("temple_boys").set("cost_per_day", 0.0);
     const double funds_before = resources()->merit_funds;
     Villager* v = visitor("");
     EXPECT_EQ(v->state, State::TO_GATE);
