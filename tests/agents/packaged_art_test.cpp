@@ -299,8 +299,9 @@ TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) 
             << b->building_id() << (b->is_complete() ? " complete" : " site");
         // Built sites animate their work: a sheet of frames beside the still picture.
         if (!b->is_complete() && Files::exists(Paths::data_path(
-                                     "assets/buildings/" + b->building_id() + "_lv1_build_anim.png")))
+                                     "assets/buildings/" + b->building_id() + "_lv1_build_anim.png"))) {
             EXPECT_EQ(b->art()->site.frames, 4) << b->building_id();
+        }
     }
     String things;
     for (const String& t : ArtFallbacks::things()) things += "\n  " + t;
