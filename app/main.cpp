@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/game_version.hpp"
+#include "systems/game_version.hpp"
 #include "app/play_scene.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "engine/app/main_loop.hpp"

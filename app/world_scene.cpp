@@ -11,6 +11,7 @@
 #include "systems/era_goals.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/request_manager.hpp"
+#include "systems/soundscape.hpp"
 #include "systems/village_manager.hpp"
 
 namespace jv {
@@ -33,6 +34,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<VillageManager>();
     root->make_child<MonkManager>();
     root->make_child<Cleanliness>();
+    root->make_child<Soundscape>();
     return root;
 }
 
