@@ -8,6 +8,7 @@
 #include "services/data_db.hpp"
 #include "services/services.hpp"
 #include "view/map_view.hpp"
+#include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "app/world_scene.hpp"
 
@@ -60,7 +61,9 @@ Node* DemoMap::build(SceneTree& tree, const Options& options) {
         const Vec2i c = road_cells[size_t((i * 37 + 11) % int(road_cells.size()))];
         walker->set_grid_pos(Vec2(c) + Vec2(0.1f * float(i % 3), 0.0f));
         walker->set_body_color(COLORS[i % 4]);
-        agents->add_child(std::move(walker));
+        Agent* raw = agents->add_child(std::move(walker));
+        raw->pathfinding = WeakRef<Pathfinding>(world->get<Pathfinding>("Pathfinding"));
+        if (options.walking) raw->walk_to(road_cells[size_t((i * 53 + 29) % int(road_cells.size()))]);
     }
     tree.step(1.0 / 60.0);
     return world;

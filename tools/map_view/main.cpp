@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     }
     jv::AppOptions options;
     options.headless = true;
-    options.frames = 4;
+    options.frames = 24;  // the night lights decide four times a second
     options.screenshot = out;
     int code = 0;
     {
