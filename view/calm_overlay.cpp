@@ -39,7 +39,11 @@ String fill(String text, const char* key, long value) {
     return text;
 }
 
-Color blend(Color a, Color b, double t) { return a.lerp(b, float(std::clamp(t, 0.0, 1.0))); }
+Color blend(Color a, Color b, double t) {
+    if (t <= 0.0) return a;
+    if (t >= 1.0) return b;  // exactly: the ends are the reading's own colours
+    return a.lerp(b, float(t));
+}
 
 std::vector<Vec2> cell_diamond(Vec2i cell) {
     const auto p = IsoGrid::cell_polygon(cell);
