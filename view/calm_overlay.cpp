@@ -17,6 +17,8 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/ui/control.hpp"
 #include "services/event_bus.hpp"
@@ -282,14 +284,8 @@ void CalmOverlay::draw(Canvas& canvas) {
     } else if (mode == CLEAN) {
         for (const Tag& t : _tag_list)
             for (const Vec2i& c : t.building->cells()) canvas.draw_colored_polygon(cell_diamond(c), t.colour.with_alpha(ALPHA));
-    }
-}
-
-void CalmOverlay::_draw_tags(Canvas& canvas) {
-    if (mode == CALM) {
-        if (CalmMap* calm = _calm_map())
-            for (const Rect2i& r : calm->noise_rings()) canvas.draw_polyline(rect_outline(r), LOW.with_alpha(RING_ALPHA), 1.0f);
     } else if (mode == ACCESS) {
+        // The ways and gates lie on the ground, under the buildings; outlines and tags above.
         if (auto* roads = parent() ? parent()->get<RoadMap>("RoadMap") : nullptr) {
             for (const Vec2i& c : roads->temple_ways()) canvas.draw_colored_polygon(cell_diamond(c), HIGH.with_alpha(WAY_ALPHA));
             std::vector<Vec2i> gates;
@@ -299,6 +295,14 @@ void CalmOverlay::_draw_tags(Canvas& canvas) {
             for (const Vec2i& g : gates)
                 if (IsoGrid::is_in_bounds(g)) canvas.draw_colored_polygon(cell_diamond(g), MID.with_alpha(GATE_ALPHA));
         }
+    }
+}
+
+void CalmOverlay::_draw_tags(Canvas& canvas) {
+    if (mode == CALM) {
+        if (CalmMap* calm = _calm_map())
+            for (const Rect2i& r : calm->noise_rings()) canvas.draw_polyline(rect_outline(r), LOW.with_alpha(RING_ALPHA), 1.0f);
+    } else if (mode == ACCESS) {
         for (Building* b : _access_buildings())
             if (b->has_access()) canvas.draw_polyline(rect_outline(Rect2i(b->anchor(), b->size())), HIGH, 1.0f);
     }
@@ -347,7 +351,14 @@ void CalmOverlay::_build_legends() {
         String text;
     };
     auto panel = [&](const char* name, const String& for_mode, const char* title, const std::vector<Row>& rows) {
-        auto box = std::make_unique<VBoxContainer>(name);
+        // A light paper card keeps the rows readable over any part of the map.
+        auto card = std::make_unique<PanelContainer>(name);
+        auto look = std::make_shared<StyleBoxFlat>(Palette::PAPER.with_alpha(0.86f));
+        look->set_corner_radius_all(3.0f);
+        look->set_content_margin_all(4.0f);
+        card->add_theme_stylebox_override("panel", look);
+        card->set_mouse_filter(MouseFilter::IGNORE);
+        auto* box = card->add_child(std::make_unique<VBoxContainer>("Rows"));
         box->set_separation(1);
         box->set_mouse_filter(MouseFilter::IGNORE);
         auto* head = box->add_child(std::make_unique<Label>("Title", TranslationServer::tr(title)));
@@ -368,17 +379,17 @@ void CalmOverlay::_build_legends() {
             text->add_theme_font_size_override("font_size", LEGEND_TEXT_SIZE);
             box->add_child(std::move(line));
         }
-        box->set_anchor(Side::LEFT, 0.0f);
-        box->set_anchor(Side::RIGHT, 0.0f);
-        box->set_anchor(Side::TOP, 1.0f);
-        box->set_anchor(Side::BOTTOM, 1.0f);
-        box->set_v_grow(GrowDirection::BEGIN);
-        box->set_offset(Side::LEFT, LEGEND_MARGIN.x);
-        box->set_offset(Side::RIGHT, LEGEND_MARGIN.x);
-        box->set_offset(Side::TOP, -LEGEND_MARGIN.y);
-        box->set_offset(Side::BOTTOM, -LEGEND_MARGIN.y);
-        box->hide();
-        _legends.push_back({for_mode, WeakRef<Control>(root->add_child(std::move(box)))});
+        card->set_anchor(Side::LEFT, 0.0f);
+        card->set_anchor(Side::RIGHT, 0.0f);
+        card->set_anchor(Side::TOP, 1.0f);
+        card->set_anchor(Side::BOTTOM, 1.0f);
+        card->set_v_grow(GrowDirection::BEGIN);
+        card->set_offset(Side::LEFT, LEGEND_MARGIN.x);
+        card->set_offset(Side::RIGHT, LEGEND_MARGIN.x);
+        card->set_offset(Side::TOP, -LEGEND_MARGIN.y);
+        card->set_offset(Side::BOTTOM, -LEGEND_MARGIN.y);
+        card->hide();
+        _legends.push_back({for_mode, WeakRef<Control>(root->add_child(std::move(card)))});
     };
     using TS = TranslationServer;
     panel("CalmLegend", CALM, "OVERLAY_CALM",

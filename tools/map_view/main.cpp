@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         jv::MainLoop loop(tree, options);
         loop.window_options.size = {1280, 720};
         loop.window_options.title = "Jorvane map view";
-        loop.on_started = [&](jv::MainLoop&) {
+        loop.on_started = [&](jv::MainLoop& l) {
             jv::DemoMap::Options o;
             o.walkers = walkers;
             jv::Node* world = jv::DemoMap::build(tree, o);
@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
             if (!overlay.empty())
                 if (auto* o = world->get<jv::CalmOverlay>("CalmOverlay")) o->set_mode(overlay);
             cam->edge_scroll = false;
+            // Screen layers (haze, rain, legends) at the interface scale the game uses here.
+            if (jv::Viewport* vp = l.viewport())
+                vp->set_content_scale(float(jv::Camera::design_window_scale(vp->size())));
             // No mouse in a headless run: no cell is outlined.
             if (auto* cursor = world->get<jv::CanvasItem>("CellCursor")) cursor->hide();
             if (zoom == "near") cam->apply_settings(1e6);
