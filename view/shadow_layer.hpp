@@ -16,6 +16,8 @@ public:
     static constexpr Vec2 FEET_RADIUS{5.0f, 2.0f};
     static constexpr Vec2 FEET_OFFSET{1.0f, 0.0f};
     static constexpr int FEET_POINTS = 10;
+    // Pixels around the screen within which shapes are still drawn (a big building's shadow).
+    static constexpr float MARGIN = 160.0f;
 
     ShadowLayer();
 
