@@ -86,7 +86,8 @@ TEST_F(NightLightsTest, PeopleLampsGrowWithPeopleNearAndStayOffWithNobody) {
     Building* sala = place("sala_small", {20, 20});
     EXPECT_EQ(wish_on(lights->wishes(1.0), sala), nullptr);  // nobody near, no idle energy
     for (int i = 0; i < 3; ++i) walker(sala->anchor() + Vec2i(i, 0), false);
-    const NightLights::Wish* w = wish_on(lights->wishes(1.0), sala);
+    const NightLights::Wishes near = lights->wishes(1.0);
+    const NightLights::Wish* w = wish_on(near, sala);
     ASSERT_NE(w, nullptr);
     EXPECT_DOUBLE_EQ(w->energy, 1.4);  // 1 + 0.25 x 2 = 1.5, capped
 }
