@@ -67,7 +67,7 @@ Node* DemoMap::build(SceneTree& tree, const Options& options) {
         walker->pathfinding = paths;
         Agent* raw = agents->add_child(std::move(walker));
         raw->set_character_art(FIGURES[size_t(i) % std::size(FIGURES)]);
-        raw->walk_to(road_cells[size_t((i * 53 + 29) % n_roads)]);
+        if (options.walking) raw->walk_to(road_cells[size_t((i * 53 + 29) % n_roads)]);
     }
     tree.step(1.0 / 60.0);
     return world;

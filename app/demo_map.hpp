@@ -19,6 +19,8 @@ public:
 
     struct Options {
         int walkers = 16;
+        // The walkers set off along the roads (at night they carry lanterns).
+        bool walking = true;
     };
     // The buildings placed: id and anchor.
     struct Placed {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "app/game_version.hpp"
+#include "systems/game_version.hpp"
+#include "view/night_lights.hpp"
 #include "app/play_scene.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "engine/app/main_loop.hpp"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         if (!jv::PlayScene::prepare_new_game()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
         tree.set_current_scene(jv::PlayScene::build());
         jv::MainLoop loop(tree, options);
+        // Until the studio splash does it at its logo: the lit drawing is prepared once the world
+        // stands, so the first night does not stall.
+        if (!options.headless)
+            loop.on_started = [&tree](jv::MainLoop&) { jv::NightLights::warm_up(tree.current_scene()); };
         code = loop.run();
     }
     if (const int shapes = jv::ArtFallbacks::count(); shapes > 0)

@@ -20,6 +20,7 @@
 #include "systems/ordination.hpp"
 #include "systems/request_manager.hpp"
 #include "systems/temple_boys.hpp"
+#include "systems/soundscape.hpp"
 #include "systems/village_manager.hpp"
 
 namespace jv {
@@ -50,6 +51,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
     root->make_child<MealRoutine>();
+    root->make_child<Soundscape>();
     return root;
 }
 

@@ -219,15 +219,15 @@ void Sound::cue(const String& name) {
     if (id.is_string()) play(id.as_string());
 }
 
-void Sound::play_music(const String& id) {
+bool Sound::play_music(const String& id) {
     AudioPlayer* current = _music[size_t(_current)];
-    if (id == music_id && (id.empty() || current->is_playing())) return;
+    if (id == music_id && (id.empty() || current->is_playing())) return !id.empty();
     music_id = id;
     const double fade = _seconds("music_fade_seconds", 3.0);
     if (current->is_playing()) _fade(current, QUIET_DB, fade, true);
     Dictionary entry = data.get_dict("music").get_dict(id);
     AudioStreamRef stream = id.empty() ? nullptr : _stream_for(entry, true);
-    if (!stream) return;
+    if (!stream) return false;
     _current = 1 - _current;
     AudioPlayer* next = _music[size_t(_current)];
     next->set_stream(stream);
@@ -235,6 +235,7 @@ void Sound::play_music(const String& id) {
     next->set_volume_db(QUIET_DB);
     next->play();
     _fade(next, entry.get_float("volume_db", 0.0), fade, false);
+    return true;
 }
 
 void Sound::_on_music_ended(int index) {

@@ -52,8 +52,10 @@ public:
 
     void play(const String& id);
     void cue(const String& name);
-    // Crossfades to the track; "" fades the music out.
-    void play_music(const String& id);
+    // Crossfades to the track; "" fades the music out. True when the track plays (it started, or
+    // it was playing already); false for "" and for an id without a playable track, after which
+    // no finished signal follows.
+    bool play_music(const String& id);
     // Makes these layers (id -> level 0 to 1) the ones that sound; all others fade out.
     void set_ambient(const Dictionary& layers);
     // Re-reads the audio file and forgets the loaded streams.

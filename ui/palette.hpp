@@ -8,13 +8,11 @@ namespace jv {
 class Button;
 
 namespace Palette {
-// PAPER, EDGE, EDGE_SOFT, INK and ACCENT ("#C8742E") come from the engine's set.
+// PAPER, EDGE, EDGE_SOFT, INK, HEAD, BAD and ACCENT ("#C8742E") come from the engine's set.
 constexpr Color PAPER_LIGHT = Color::hex(0xFBF6EC);
 constexpr Color PAPER_DEEP = PAPER_DARK;
 constexpr Color MUTED = INK_SOFT;
-constexpr Color HEAD = Color::hex(0x7A2E18);
 constexpr Color GOOD = GREEN;
-constexpr Color BAD = Color::hex(0xB5482F);
 constexpr Color FAITH = Color::hex(0xC9607E);
 constexpr Color TRADITION = Color::hex(0x4F8A80);
 constexpr Color BAR_BACK = Color::hex(0xE8DCC4);

@@ -6,6 +6,10 @@
 #include "engine/core/object.hpp"
 #include "view/ground.hpp"
 #include "view/ground_detail.hpp"
+#include "view/calm_overlay.hpp"
+#include "view/day_night.hpp"
+#include "view/rain_view.hpp"
+#include "view/shadow_layer.hpp"
 #include "world/founding.hpp"
 
 namespace jv {
@@ -72,6 +76,20 @@ bool MapView::add_to(Node* root, Options options) {
     // The road map does not know the ground: a hook put first under it adds the road-edge layer
     // in its place once the road map starts (the ground detail exists by then).
     roads->add_child(std::make_unique<RoadEdgesHook>(), 0);
+
+    // Shadows lie on the ground and the roads, under everything that stands.
+    if (!roads->get_node("Shadows")) {
+        auto shadows = std::make_unique<ShadowLayer>();
+        shadows->set_z_index(Z_SHADOWS);
+        roads->add_child(std::move(shadows));
+    }
+    root->add_child(std::make_unique<DayNight>());
+    root->add_child(std::make_unique<RainView>());
+    if (!root->get_node(CalmOverlay::NODE_NAME)) {
+        auto overlay = std::make_unique<CalmOverlay>();
+        overlay->set_z_index(Z_OVERLAY);
+        root->add_child(std::move(overlay));
+    }
 
     root->add_child(std::make_unique<Camera>(options.window_scale));
     CellCursor::AimSource aim = options.aim;

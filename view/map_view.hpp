@@ -1,7 +1,8 @@
 #pragma once
 // MapView: puts the map presentation into a world scene that is still being assembled: the
 // ground before the road map (so its mask hears the start roads), the road map's road-edge layer
-// first under the road map, the camera, and the cell cursor last. The layers keep the drawing
+// first under the road map, the ground shadows last under it, day and night (with the night
+// lights), the rain view, the camera, and the cell cursor last. The layers keep the drawing
 // order tiles, grass and water, decals, dikes, the road map's layers, entities, cursor.
 
 #include <memory>
@@ -17,6 +18,8 @@ public:
     // Drawing order of the map's parts (the y-sorted entities are at 0).
     static constexpr int Z_GROUND = -20;
     static constexpr int Z_ROAD_LAYERS = -10;
+    static constexpr int Z_SHADOWS = -5;
+    static constexpr int Z_OVERLAY = -4;  // the overlay's fills; its tags lie above the buildings
     static constexpr int Z_CURSOR = 10;
 
     struct Options {

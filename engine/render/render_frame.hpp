@@ -61,7 +61,9 @@ struct RenderLight {
 class RenderFrame {
 public:
     // More distinct light masks than this in one frame: the rest get the tint only (logged once).
-    static constexpr int MAX_LIGHT_GROUPS = 8;
+    // The map uses up to 20 (the ground's bit and one bit per building, 19 shared in turn) and a
+    // few mixed ones; each group is one half-resolution layer of the light buffer.
+    static constexpr int MAX_LIGHT_GROUPS = 32;
 
     void build(const Viewport& viewport);
 

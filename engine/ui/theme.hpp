@@ -31,6 +31,8 @@ constexpr Color ACCENT = Color::hex(0xC8742E);
 constexpr Color ACCENT_DARK = Color::hex(0x8E3A1C);
 constexpr Color GOLD = Color::hex(0xC99A2E);
 constexpr Color GREEN = Color::hex(0x4E7D3A);
+constexpr Color HEAD = Color::hex(0x7A2E18);  // headings
+constexpr Color BAD = Color::hex(0xB5482F);   // warnings
 constexpr Color SHADOW = Color::hex(0x1E120A, 0.35f);
 constexpr Color WHITE = Color(1, 1, 1, 1);
 }  // namespace Palette

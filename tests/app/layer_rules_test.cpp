@@ -166,7 +166,7 @@ TEST(LayerRulesTest, EachRuleAsATable) {
         {"world/road_map.cpp", "vector", nullptr},
         // 1. engine stays ignorant of the game
         {"engine/ui/label.cpp", "services/services.hpp", "an engine file includes a game header"},
-        {"engine/core/node.hpp", "app/game_version.hpp", "an engine file includes a game header"},
+        {"engine/core/node.hpp", "systems/game_version.hpp", "an engine file includes a game header"},
         {"engine/io/json.cpp", "world/grid.hpp", "an engine file includes a game header"},
         {"engine/ui/label.cpp", "engine/render/canvas.hpp", nullptr},
         {"engine/io/json.cpp", "nlohmann/json.hpp", nullptr},

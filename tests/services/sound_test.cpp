@@ -158,7 +158,7 @@ TEST_F(SoundTest, UnknownMissingAndOddFilesAreSilent) {
     for (int round = 0; round < 3; ++round)
         for (const char* id : {"nothing", "lost", "odd"}) snd().play(id);
     snd().cue("no_such_cue");
-    snd().play_music("nothing");
+    EXPECT_FALSE(snd().play_music("nothing"));  // no track started: the caller may try again
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(log().lines().size(), 2u);
     EXPECT_EQ(log().count("\"assets/audio/sfx/lost.ogg\" is missing"), 1);
@@ -183,14 +183,14 @@ TEST_F(SoundTest, MusicCrossfadesAndAnnouncesItsOwnEnd) {
     start_services();
     std::vector<std::string> ended;
     snd().music_finished.connect([&](const String& id) { ended.push_back(id); });
-    snd().play_music("a");
+    EXPECT_TRUE(snd().play_music("a"));
     AudioPlayer* a = snd().music_player(snd().current_music_player());
     EXPECT_TRUE(a->is_playing());
     EXPECT_LE(a->volume_db(), -79.0);
     step_seconds(0.6);
     EXPECT_NEAR(a->volume_db(), -4.0, 1e-6);
     double at = a->playback_position();
-    snd().play_music("a");  // already playing: no restart
+    EXPECT_TRUE(snd().play_music("a"));  // already playing: no restart
     step_frames(1);
     EXPECT_GT(a->playback_position(), at);
     step_seconds(1.6);      // the two-second track ends by itself
@@ -217,7 +217,7 @@ TEST_F(SoundTest, MusicCrossfadesAndAnnouncesItsOwnEnd) {
 // stop, so the music keeps sounding.
 TEST_F(SoundTest, AQuickReturnToAFadingTrackKeepsSounding) {
     start_services();
-    snd().play_music("a");
+    EXPECT_TRUE(snd().play_music("a"));
     AudioPlayer* a = snd().music_player(snd().current_music_player());
     step_seconds(0.3);
     snd().play_music("b");

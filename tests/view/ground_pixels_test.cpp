@@ -8,6 +8,7 @@
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/render/viewport.hpp"
+#include "services/game_clock.hpp"
 #include "tests/view/view_env.hpp"
 #include "view/camera.hpp"
 #include "view/ground_detail.hpp"
@@ -55,6 +56,7 @@ protected:
 
 TEST_F(GroundPixelsTest, TheShaderPaintsGrassWaterRoadAndPaddy) {
     start();
+    game_clock()->hour = 12;  // by daylight: no night tint
     auto* cam = node<Camera>(Camera::NODE_NAME);
     cam->make_current();
     cam->edge_scroll = false;
@@ -86,6 +88,7 @@ TEST_F(GroundPixelsTest, TheShaderPaintsGrassWaterRoadAndPaddy) {
 TEST_F(GroundPixelsTest, AShaderThatDoesNotCompileLeavesNoWhiteOverTheMap) {
     GroundDetail::set_shader_for_tests(Shader::create("vec4 fragment() { return nonsense; }", "broken ground"));
     start();
+    game_clock()->hour = 12;  // by daylight: no night tint
     auto* cam = node<Camera>(Camera::NODE_NAME);
     cam->make_current();
     cam->edge_scroll = false;

@@ -1,6 +1,8 @@
 // map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
 // founded, a dozen buildings complete and some walkers on the roads.
-//   map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
+//   map_view OUT.png [--hour H[:MM]] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
+// --hour sets the time of day (noon by default), --rain shows it raining at full strength, and
+// --overlay shows a map reading: calm, clean or access.
 // --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
 // the camera on a cell (the temple by default). Exit code 1 when nothing can be drawn, 2 for a
 // malformed command line.
@@ -13,7 +15,12 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/viewport.hpp"
+#include "services/event_bus.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
+#include "view/calm_overlay.hpp"
 #include "view/camera.hpp"
+#include "view/rain_view.hpp"
 #include "app/demo_map.hpp"
 #include "world/iso_grid.hpp"
 
@@ -40,7 +47,7 @@ int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
     std::string zoom, overlay;
-    int hour = -1, walkers = 16;
+    int hour = 12, minute = 0, walkers = 16;
     bool rain = false, has_cell = false;
     jv::Vec2i cell{0, 0};
     for (int i = 2; i < argc; ++i) {
@@ -54,7 +61,11 @@ int main(int argc, char** argv) {
         if (a == "--rain") {
             rain = true;
         } else if (a == "--hour") {
-            if (!next(v) || !parse_int(v, 0, 23, hour)) return usage();
+            if (!next(v)) return usage();
+            const size_t colon = v.find(':');
+            if (!parse_int(v.substr(0, colon), 0, 23, hour) ||
+                (colon != std::string::npos && !parse_int(v.substr(colon + 1), 0, 59, minute)))
+                return usage();
         } else if (a == "--zoom") {
             if (!next(zoom) || (zoom != "near" && zoom != "far")) return usage();
         } else if (a == "--cell") {
@@ -65,19 +76,16 @@ int main(int argc, char** argv) {
                 return usage();
             has_cell = true;
         } else if (a == "--overlay") {
-            if (!next(overlay)) return usage();
+            if (!next(overlay) || (overlay != "calm" && overlay != "clean" && overlay != "access")) return usage();
         } else if (a == "--walkers") {
             if (!next(v) || !parse_int(v, 0, 5000, walkers)) return usage();
         } else {
             return usage();
         }
     }
-    if (hour >= 0 || rain || !overlay.empty())
-        std::fprintf(stderr, "map_view: the hour, rain and overlays are not drawn yet; showing the day\n");
-
     jv::AppOptions options;
     options.headless = true;
-    options.frames = 4;
+    options.frames = 24;  // the night lights decide four times a second
     options.screenshot = out;
     int code = 0;
     {
@@ -85,13 +93,28 @@ int main(int argc, char** argv) {
         jv::MainLoop loop(tree, options);
         loop.window_options.size = {1280, 720};
         loop.window_options.title = "Jorvane map view";
-        loop.on_started = [&](jv::MainLoop&) {
+        loop.on_started = [&](jv::MainLoop& l) {
             jv::DemoMap::Options o;
             o.walkers = walkers;
             jv::Node* world = jv::DemoMap::build(tree, o);
             auto* cam = world ? world->get<jv::Camera>(jv::Camera::NODE_NAME) : nullptr;
             if (!cam) return;
+            // The clock stands at the time asked for.
+            if (jv::GameClock* clock = jv::game_clock()) {
+                clock->set_speed_index(0);
+                clock->hour = hour;
+                if (minute > 0) clock->fast_forward(minute / 60.0);
+            }
+            if (rain) {
+                if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
+                if (auto* view = world->get<jv::RainView>("RainView")) view->amount = 1.0;
+            }
+            if (!overlay.empty())
+                if (auto* o = world->get<jv::CalmOverlay>("CalmOverlay")) o->set_mode(overlay);
             cam->edge_scroll = false;
+            // Screen layers (haze, rain, legends) at the interface scale the game uses here.
+            if (jv::Viewport* vp = l.viewport())
+                vp->set_content_scale(float(jv::Camera::design_window_scale(vp->size())));
             // No mouse in a headless run: no cell is outlined.
             if (auto* cursor = world->get<jv::CanvasItem>("CellCursor")) cursor->hide();
             if (zoom == "near") cam->apply_settings(1e6);

@@ -1,4 +1,4 @@
-#include "app/game_version.hpp"
+#include "systems/game_version.hpp"
 
 namespace jv {
 const char* game_version() { return JORVANE_VERSION; }

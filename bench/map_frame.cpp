@@ -1,0 +1,169 @@
+// One frame of the default map, founded, at 22:00 with night lights and shadows on: ground,
+// forest, villages, about 30 buildings and 1,000 walkers walking, at 1280 by 720 with the camera
+// over the temple at the default zoom. Drawn with the OpenGL renderer on an offscreen context
+// (Mesa llvmpipe here), and the same frame on the null renderer.
+//
+// Printed over 200 frames after a warm-up: the median main-thread CPU time of a frame (the game
+// side: processing, redraws, flattening and handing the frame to the renderer; goal at most
+// 4 ms), the median time until the renderer has finished it (the GPU side, llvmpipe's own
+// threads), the driver, the draw calls and the light groups.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "app/demo_map.hpp"
+#include "buildings/building_registry.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/os/window.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/text/translation_server.hpp"
+#include "services/data_db.hpp"
+#include "services/event_bus.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
+#include "view/camera.hpp"
+#include "view/night_lights.hpp"
+
+namespace {
+
+using namespace jv;
+
+constexpr Vec2i SIZE{1280, 720};
+constexpr int WARM_UP = 40;
+constexpr int FRAMES = 200;
+
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+double wall_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The demo map at night with some more buildings, 1,000 walkers and its camera over the temple.
+Node* build_night_map(SceneTree& tree) {
+    logging::set_console(false, false);
+    Paths::set_data_root_override(JORVANE_SOURCE_DIR);
+    DemoMap::Options o;
+    o.walkers = 1000;
+    Node* world = DemoMap::build(tree, o);
+    if (!world) return nullptr;
+    auto* registry = world->get<BuildingRegistry>("Entities/Buildings");
+    for (int y = 30; registry && y < 50 && registry->child_count() < 30; y += 2)
+        for (int x = 18; x < 40 && registry->child_count() < 30; x += 2)
+            if (registry->check("kuti", {x, y}) == BuildingRegistry::Check::OK) registry->place("kuti", {x, y}, 0, true, true);
+    if (GameClock* clock = game_clock()) {
+        clock->hour = getenv("MAP_FRAME_HOUR") ? atoi(getenv("MAP_FRAME_HOUR")) : 22;
+        clock->set_speed_index(1);
+    }
+    if (auto* cam = world->get<Camera>(Camera::NODE_NAME)) {
+        cam->make_current();
+        cam->edge_scroll = false;
+        cam->look_at_temple();
+    }
+    return world;
+}
+
+struct Figures {
+    double cpu = 0, gpu = 0;
+};
+
+Figures run(SceneTree& tree, Renderer& r, int* buildings) {
+    for (int i = 0; i < WARM_UP; ++i) {
+        tree.step(1.0 / 60.0);
+        r.finish();
+    }
+    std::vector<double> cpu, gpu;
+    for (int i = 0; i < FRAMES; ++i) {
+        const double c0 = thread_ms(), w0 = wall_ms();
+        tree.step(1.0 / 60.0);
+        cpu.push_back(thread_ms() - c0);
+        r.finish();
+        gpu.push_back(wall_ms() - w0);
+    }
+    (void)buildings;
+    return {median(cpu), median(gpu)};
+}
+
+struct Services {
+    SceneTree tree;
+    ~Services() {
+        set_data(nullptr);
+        set_bus(nullptr);
+        TranslationServer::clear();
+    }
+};
+
+void BM_MapFrameAtNight(benchmark::State& state) {
+    if (!Window::offscreen_available()) {
+        state.SkipWithError("no offscreen OpenGL context here");
+        return;
+    }
+    WindowOptions wo;
+    wo.offscreen = true;
+    wo.size = SIZE;
+    std::string err;
+    auto window = Window::create(wo, &err);
+    auto gl = window ? GlRenderer::create(&err) : nullptr;
+    if (!gl) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    Figures g, n;
+    int draws = 0, groups = 0, lights = 0, null_batches = 0, buildings = 0;
+    {
+        Services s;
+        Viewport vp(s.tree, gl.get(), SIZE);
+        Node* world = build_night_map(s.tree);
+        if (!world) {
+            state.SkipWithError("the demo map cannot be built");
+            return;
+        }
+        buildings = world->get_node("Entities/Buildings")->child_count();
+        for (auto _ : state) g = run(s.tree, *gl, &buildings);
+        draws = gl->draw_calls();
+        groups = int(vp.frame().light_groups().size());
+        lights = int(vp.frame().lights().size());
+    }
+    {
+        Services s;
+        NullRenderer null;
+        Viewport vp(s.tree, &null, SIZE);
+        build_night_map(s.tree);
+        n = run(s.tree, null, &buildings);
+        null_batches = null.draw_calls();
+    }
+    std::printf("map frame at 22:00, %d buildings, 1000 walkers, %dx%d\n", buildings, SIZE.x, SIZE.y);
+    std::printf("  driver: %s (%s), video driver %s\n", gl->gl_renderer_name().c_str(), gl->gl_vendor().c_str(),
+                Window::video_driver().c_str());
+    std::printf("  game side (main-thread CPU, median of %d): %.2f ms (goal <= 4 ms)\n", FRAMES, g.cpu);
+    std::printf("  until the renderer has finished (median): %.2f ms\n", g.gpu);
+    std::printf("  draw calls %d, light groups %d, lights %d\n", draws, groups, lights);
+    std::printf("  null renderer: game side %.2f ms, %d batches\n", n.cpu, null_batches);
+    state.counters["game_ms"] = g.cpu;
+    state.counters["finished_ms"] = g.gpu;
+    state.counters["null_game_ms"] = n.cpu;
+    state.counters["draw_calls"] = draws;
+    gl.reset();
+    window.reset();
+}
+BENCHMARK(BM_MapFrameAtNight)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
