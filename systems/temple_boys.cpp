@@ -272,7 +272,9 @@ void TempleBoys::_free_figure(Boy& boy) {
     if (_freed.size() == 1) call_deferred([this] { _freed.clear(); });
 }
 
-void TempleBoys::remove_boy(const BoyRef& boy, bool unpaid) {
+void TempleBoys::remove_boy(const BoyRef& which, bool unpaid) {
+    // Held here: the caller's reference may be the list's own entry, gone once erased.
+    const BoyRef boy = which;
     if (!boy) return;
     const auto it = std::find(boys.begin(), boys.end(), boy);
     if (it == boys.end()) return;

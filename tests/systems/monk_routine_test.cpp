@@ -92,7 +92,8 @@ TEST_F(MonkRoutineTest, BlocksWrapAndSharesRoundUpWithATolerance) {
 }
 
 TEST_F(MonkRoutineTest, SharesAndTheYard) {
-    roster().leave(roster().monks.back());  // three monks
+    const MonkRef fourth = roster().monks.back();
+    roster().leave(fourth);  // three monks
     one_block(Dictionary{{"activity", "sweep"}, {"place", "sala"}, {"share", 0.5}, {"yard_share", 0.5},
                          {"others", "practice"}});
     EXPECT_EQ(places(routine().plan(5)),
