@@ -53,6 +53,11 @@ TEST_F(ShadowLayerTest, BuildingsAndShownWalkersCastShadows) {
     start();
     auto* shadows = node<ShadowLayer>("RoadMap/Shadows");
     ASSERT_NE(shadows, nullptr);
+    // What the world casts by itself (its start buildings, the monks and boys about), held still.
+    game_clock()->set_speed_index(0);
+    step_frames(2);
+    shadows->canvas();
+    const int already = shadows->shapes_drawn();
     Building* kitchen = place("kitchen", {10, 10});
     ASSERT_GE(kitchen->shadow_polygon().size(), 3u);
     auto* agents = world()->get_node("Entities/Agents");
@@ -62,7 +67,7 @@ TEST_F(ShadowLayerTest, BuildingsAndShownWalkersCastShadows) {
     hidden->hide();  // inside a building
     step_frames(2);
     shadows->canvas();  // the frame's drawing, without a renderer
-    EXPECT_EQ(shadows->shapes_drawn(), 2);
+    EXPECT_EQ(shadows->shapes_drawn(), already + 2) << "the kitchen and the walker shown";
 }
 
 TEST_F(ShadowLayerTest, TheDisplaySwitchHidesAndShowsTheLayer) {
