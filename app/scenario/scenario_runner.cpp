@@ -15,7 +15,6 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
-#include "engine/audio/audio_server.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/json.hpp"
@@ -53,7 +52,6 @@ ScenarioRunner::~ScenarioRunner() {
         set_sound(nullptr);
         TranslationServer::clear();
     }
-    _audio.reset();
     Rng::clear_seed_source();
 }
 
@@ -145,8 +143,8 @@ bool ScenarioRunner::start() {
     _log = std::make_unique<LogCapture>();
     Rng::set_seed_source(_seed);
     _tree = std::make_unique<SceneTree>();
-    _audio = std::make_unique<AudioServer>();
-    _audio->init(AudioDevice::NULL_DEVICE, _tree.get());
+    // A scripted run is heard by nobody: no audio server, so the sound service plays nothing and
+    // no music or ambience is decoded frame by frame.
     create_services(_tree->root());
     DataDB* db = data();
     if (!_file.map.empty() && _file.map != db->map_id && !db->select_map(_file.map)) {

@@ -31,7 +31,6 @@ class Pathfinding;
 class RoadMap;
 class SceneTree;
 class ScenarioFrame;
-class AudioServer;
 
 class ScenarioRunner {
 public:
@@ -121,7 +120,6 @@ private:
     int _days = 0;
     std::unique_ptr<LogCapture> _log;
     std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<AudioServer> _audio;
     std::unique_ptr<ScenarioFrame> _frame;
     Node* _world = nullptr;
     size_t _next_action = 0;
