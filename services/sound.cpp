@@ -142,6 +142,8 @@ AudioStreamRef Sound::_stream_for(const Dictionary& entry, bool streamed) {
     else
         path = entry.get_string("file");
     if (path.empty()) return nullptr;
+    // With no audio server nothing can be heard (tests, benchmarks, scripted runs): nothing is read.
+    if (!AudioServer::singleton()) return nullptr;
     auto it = _streams.find(path);
     if (it != _streams.end()) return it->second;
     AudioStreamRef stream = _load(path, streamed);
@@ -192,8 +194,22 @@ void Sound::_fade(AudioPlayer* player, double target_db, double seconds, bool st
     if (stop_at_end) t->tween_callback([player] { player->stop(); });
 }
 
+bool Sound::_would_play(const Dictionary& entry) {
+    String path = entry.get_string("file");
+    if (path.empty() && !entry.get_array("files").empty()) path = entry.get_array("files").get_string(0);
+    if (path.empty()) return false;
+    auto it = _unheard.find(path);
+    if (it == _unheard.end())
+        it = _unheard.emplace(path, Paths::is_safe_relative_path(path) && Files::exists(Paths::data_path(path))).first;
+    return it->second;
+}
+
 void Sound::play(const String& id) {
     Dictionary entry = data.get_dict("sounds").get_dict(id);
+    if (!AudioServer::singleton()) {
+        if (_would_play(entry)) played.emit(id);
+        return;
+    }
     AudioStreamRef stream = _stream_for(entry, false);
     if (!stream) return;
     played.emit(id);
@@ -226,6 +242,7 @@ bool Sound::play_music(const String& id) {
     const double fade = _seconds("music_fade_seconds", 3.0);
     if (current->is_playing()) _fade(current, QUIET_DB, fade, true);
     Dictionary entry = data.get_dict("music").get_dict(id);
+    if (!AudioServer::singleton()) return !id.empty() && _would_play(entry);
     AudioStreamRef stream = id.empty() ? nullptr : _stream_for(entry, true);
     if (!stream) return false;
     _current = 1 - _current;

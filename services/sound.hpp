@@ -82,6 +82,10 @@ private:
     void _make_buses();
     void _apply_volume(const String& key);
     // The stream of a sound entry ("files" at random, else "file"); null when it has none.
+    // With no audio server nothing is heard (tests, benchmarks, scripted runs): nothing is read or
+    // decoded, and a sound counts as played when its entry names a packaged file (looked up once).
+    bool _would_play(const Dictionary& entry);
+    std::unordered_map<String, bool> _unheard;
     AudioStreamRef _stream_for(const Dictionary& entry, bool streamed);
     AudioStreamRef _load(const String& path, bool streamed);
     AudioPlayer* _make_player(const String& name, const String& bus);
