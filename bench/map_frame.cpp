@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_world.hpp"
 #include "app/demo_map.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
@@ -43,11 +44,6 @@ constexpr Vec2i SIZE{1280, 720};
 constexpr int WARM_UP = 40;
 constexpr int FRAMES = 200;
 
-double thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 double wall_ms() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -92,9 +88,9 @@ Figures run(SceneTree& tree, Renderer& r, int* buildings) {
     }
     std::vector<double> cpu, gpu;
     for (int i = 0; i < FRAMES; ++i) {
-        const double c0 = thread_ms(), w0 = wall_ms();
+        const double c0 = bench::thread_ms(), w0 = wall_ms();
         tree.step(1.0 / 60.0);
-        cpu.push_back(thread_ms() - c0);
+        cpu.push_back(bench::thread_ms() - c0);
         r.finish();
         gpu.push_back(wall_ms() - w0);
     }

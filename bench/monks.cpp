@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_world.hpp"
 #include "agents/monk_figure.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
@@ -31,14 +32,6 @@
 #include "app/world_scene.hpp"
 
 namespace {
-
-// This thread's processor time in milliseconds: a frame's own cost, without the time the thread
-// waited while the machine ran others.
-double thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 constexpr int MONKS = 120;
 constexpr int KUTIS = 130;
@@ -108,7 +101,7 @@ void BM_MonksOneGameDay(benchmark::State& state) {
 
         for (int f = 0; f < frames; ++f) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = thread_ms();
+            const double c0 = jv::bench::thread_ms();
             if (clock->hour != last_hour) {
                 last_hour = clock->hour;
                 if (next_block < std::size(TIMETABLE) && TIMETABLE[next_block].hour == clock->hour) {
@@ -134,7 +127,7 @@ void BM_MonksOneGameDay(benchmark::State& state) {
                 }
             }
             tree->step(1.0 / 30.0);
-            cpu.push_back(thread_ms() - c0);
+            cpu.push_back(jv::bench::thread_ms() - c0);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
 

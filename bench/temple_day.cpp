@@ -27,12 +27,6 @@
 
 namespace {
 
-double thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 constexpr int MONKS = 120;
 constexpr int KUTIS = 124;
 constexpr int BOYS = 50;
@@ -104,9 +98,9 @@ void BM_TempleDay(benchmark::State& state) {
         state.ResumeTiming();
 
         for (int f = 0; f < frames; ++f) {
-            const double c0 = thread_ms();
+            const double c0 = jv::bench::thread_ms();
             world->tree.step(1.0 / 30.0);
-            cpu.push_back(thread_ms() - c0);
+            cpu.push_back(jv::bench::thread_ms() - c0);
             if (clock->hour != last_hour && (clock->hour == 11 || clock->hour == 15)) {
                 for (const jv::BoyRef& b : boys->boys) boys_at_work += b->figure && b->figure->is_working();
                 for (const jv::MonkRef& m : roster->monks)

@@ -3,6 +3,7 @@
 // the world scene built under its root and one frame run; on the way out the service accessors are
 // cleared. Header only, so that every bench program stays one file.
 
+#include <ctime>
 #include <functional>
 
 #include "app/world_scene.hpp"
@@ -13,6 +14,14 @@
 #include "services/services.hpp"
 
 namespace jv::bench {
+
+// This thread's processor time in milliseconds: a frame's own cost, without the time the thread
+// waited while the machine ran others.
+inline double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 // Console logging off and the data from the source tree: what every bench program does first.
 inline void use_packaged_data() {

@@ -68,4 +68,11 @@ void mutate_text(std::string& text, std::mt19937& rng, std::string_view specials
     }
 }
 
+std::string JorvaneTest::log_problems() const {
+    std::string out;
+    for (const LogCapture::Line& l : _log->lines())
+        if (l.level != LogLevel::INFO) out += l.text + "\n";
+    return out;
+}
+
 }  // namespace jv::test

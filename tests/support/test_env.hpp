@@ -35,6 +35,8 @@ protected:
 
     const std::string& user_dir() const { return _user->path(); }
     LogCapture& log() { return *_log; }
+    // Every warning and error line logged so far, one a line ("" when there is none).
+    std::string log_problems() const;
 
 private:
     std::unique_ptr<TempDir> _user;

@@ -121,16 +121,7 @@ TEST_F(MonkDayScenario, HousedToTheSalaAndHomePacingAndAsleep) {
         EXPECT_EQ(f->inside_of(), roster().monks[k]->kuti.get());
     }
 
-    std::vector<std::string> amiss;
-    for (const LogCapture::Line& l : log().lines()) {
-        if (l.level == LogLevel::INFO) continue;
-        // No art is packaged yet: the figures, huts and markers draw their stand-ins.
-        if (l.text.find("missing picture") != std::string::npos ||
-            l.text.find("no character art") != std::string::npos)
-            continue;
-        amiss.push_back(l.text);
-    }
-    EXPECT_TRUE(amiss.empty()) << amiss.front();
+    EXPECT_EQ(log_problems(), "");
 }
 
 }  // namespace

@@ -145,15 +145,7 @@ TEST_F(TempleDayScenario, MonksAndBoysLiveADayFromTheRoutineTable) {
         EXPECT_EQ(b->figure->inside_of(), house);
     }
 
-    std::vector<std::string> amiss;
-    for (const LogCapture::Line& l : log().lines()) {
-        if (l.level == LogLevel::INFO) continue;
-        if (l.text.find("missing picture") != std::string::npos ||
-            l.text.find("no character art") != std::string::npos)
-            continue;
-        amiss.push_back(l.text);
-    }
-    EXPECT_TRUE(amiss.empty()) << amiss.front();
+    EXPECT_EQ(log_problems(), "");
 }
 
 }  // namespace

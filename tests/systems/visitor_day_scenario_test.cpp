@@ -95,15 +95,7 @@ TEST_F(VisitorDayScenario, VisitorsComeSitDonateAndGoHomeWhileTheMonksEat) {
     EXPECT_EQ(on_map(), 0);
     EXPECT_EQ(sala->visitors(), 0);
 
-    std::vector<std::string> amiss;
-    for (const LogCapture::Line& l : log().lines()) {
-        if (l.level == LogLevel::INFO) continue;
-        if (l.text.find("missing picture") != std::string::npos ||
-            l.text.find("no character art") != std::string::npos)
-            continue;
-        amiss.push_back(l.text);
-    }
-    EXPECT_TRUE(amiss.empty()) << amiss.front();
+    EXPECT_EQ(log_problems(), "");
 }
 
 }  // namespace
