@@ -8,6 +8,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "world/hd_art.hpp"
+#include "world/art_caches.hpp"
 
 namespace jv {
 
@@ -85,6 +86,8 @@ TextureRef ResourceIcon::symbol(const std::string& name, int scale) {
     TextureRef big = Texture::from_image(plain->image().scaled_nearest(scale), TextureFilter::NEAREST);
     return enlarged.emplace(key, big).first->second;
 }
+
+[[maybe_unused]] const bool resource_icon_reset_added = ArtCaches::add(&ResourceIcon::clear_cache);
 
 void ResourceIcon::clear_cache() {
     picture_cache().clear();

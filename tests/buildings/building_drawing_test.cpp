@@ -23,10 +23,10 @@ protected:
         WorldTest::SetUp();
         create_services(root());
         db().buildings.set("box_hall", Dictionary{{"id", "box_hall"}, {"size", Array{2, 2}}, {"zone", "sanghawas"}});
-        BuildingArt::clear_cache();
+        ArtCaches::reset_all();
     }
     void TearDown() override {
-        BuildingArt::clear_cache();
+        ArtCaches::reset_all();
         WorldTest::TearDown();
     }
     static int count(const Canvas& c, CanvasCommandKind k) {

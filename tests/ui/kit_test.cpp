@@ -34,6 +34,7 @@
 #include "ui/touch_sizes.hpp"
 #include "ui/touch_tips.hpp"
 #include "ui/ui_scale.hpp"
+#include "world/art_caches.hpp"
 
 namespace jv::test {
 namespace {
@@ -258,12 +259,10 @@ protected:
         HeadlessTreeTest::SetUp();
         _root = std::make_unique<TempDir>();
         Paths::set_data_root_override(_root->path());
-        ResourceIcon::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
     }
     void TearDown() override {
-        ResourceIcon::clear_cache();
-        TextureCache::clear();
+        ArtCaches::reset_all();
         Paths::set_data_root_override("");
         HeadlessTreeTest::TearDown();
     }
