@@ -56,21 +56,10 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         jv::create_services(tree->root());
         jv::Node* world = tree->root()->add_child(jv::WorldScene::build());
         tree->step(1.0 / 30.0);
-        auto* roads = world->get<jv::RoadMap>("RoadMap");
         auto* paths = world->get<jv::Pathfinding>("Pathfinding");
         auto* reg = world->get<jv::BuildingRegistry>("Entities/Buildings");
         auto* roster = world->get<jv::MonkManager>("MonkManager");
-        roads->found(roads->founding_plan({20, 45}));
-        roster->place_camp({21, 42});
-
-        // Temple roads: rows every four cells from the spur, a spine along x = 20.
-        std::vector<jv::Vec2i> ways;
-        for (int y = 28; y <= 40; y += 4)
-            for (int x = 14; x <= 38; ++x) ways.push_back({x, y});
-        for (int y = 28; y <= 42; ++y)
-            if (y % 4 != 0) ways.push_back({20, y});
-        roads->add_given(ways);
-        jv::Building* sala = reg->place("sala_small", {21, 43}, 0, true, true);
+        jv::Building* sala = jv::bench::lay_bench_temple(world);
         int huts = 0;
         for (int y = 27; y <= 41 && huts < KUTIS; ++y) {
             if (y % 4 != 1 && y % 4 != 3) continue;

@@ -41,21 +41,10 @@ void BM_TempleDay(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<jv::bench::BenchWorld>(1.0 / 30.0);
         jv::Node* root = world->world;
-        auto* roads = root->get<jv::RoadMap>("RoadMap");
         auto* reg = root->get<jv::BuildingRegistry>("Entities/Buildings");
         auto* roster = root->get<jv::MonkManager>("MonkManager");
         auto* boys = root->get<jv::TempleBoys>("TempleBoys");
-        roads->found(roads->founding_plan({20, 45}));
-        roster->place_camp({21, 42});
-
-        // Temple roads: rows every four cells, a spine along x = 20.
-        std::vector<jv::Vec2i> ways;
-        for (int y = 28; y <= 40; y += 4)
-            for (int x = 14; x <= 38; ++x) ways.push_back({x, y});
-        for (int y = 28; y <= 42; ++y)
-            if (y % 4 != 0) ways.push_back({20, y});
-        roads->add_given(ways);
-        reg->place("sala_small", {21, 43}, 0, true, true);
+        jv::bench::lay_bench_temple(root);
         reg->place("sala_suat", {17, 43}, 0, true, true);
         // The plots beside the roads, in rows, filled in this order.
         std::vector<jv::Vec2i> plots;

@@ -5,13 +5,17 @@
 
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "app/world_scene.hpp"
+#include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/services.hpp"
+#include "systems/monk_manager.hpp"
+#include "world/road_map.hpp"
 
 namespace jv::bench {
 
@@ -51,5 +55,24 @@ struct BenchWorld {
     BenchWorld(const BenchWorld&) = delete;
     BenchWorld& operator=(const BenchWorld&) = delete;
 };
+
+// The temple the people benchmarks live in, on the default map: founded at the gate (20, 45) with
+// the first monk's camp at (21, 42), temple roads in rows every four cells from y = 28 to 40 with a
+// spine along x = 20, and a small sala by the spur at (21, 43), free and finished. The plots for
+// huts and houses are the rows y % 4 == 1 or 3 from 27 to 41, x from 14 to 38 but the spine.
+inline Building* lay_bench_temple(Node* world) {
+    auto* roads = world->get<RoadMap>("RoadMap");
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    if (!roads || !reg) return nullptr;
+    roads->found(roads->founding_plan({20, 45}));
+    if (auto* roster = world->get<MonkManager>("MonkManager")) roster->place_camp({21, 42});
+    std::vector<Vec2i> ways;
+    for (int y = 28; y <= 40; y += 4)
+        for (int x = 14; x <= 38; ++x) ways.push_back({x, y});
+    for (int y = 28; y <= 42; ++y)
+        if (y % 4 != 0) ways.push_back({20, y});
+    roads->add_given(ways);
+    return reg->place("sala_small", {21, 43}, 0, true, true);
+}
 
 }  // namespace jv::bench
