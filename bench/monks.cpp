@@ -59,6 +59,8 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         auto* paths = world->get<jv::Pathfinding>("Pathfinding");
         auto* reg = world->get<jv::BuildingRegistry>("Entities/Buildings");
         auto* roster = world->get<jv::MonkManager>("MonkManager");
+        // The bench drives the monks' timetable itself, as the daily routine would.
+        if (jv::Node* routine = world->get_node("MonkRoutine")) world->remove_child(routine);
         jv::Building* sala = jv::bench::lay_bench_temple(world);
         int huts = 0;
         for (int y = 27; y <= 41 && huts < KUTIS; ++y) {
