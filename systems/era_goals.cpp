@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
@@ -23,6 +24,20 @@ void EraGoals::set_era(int n) {
 void EraGoals::set_flag(const String& flag) {
     if (flag.empty() || has_flag(flag)) return;
     flags.set(flag, true);
+}
+
+bool EraGoals::is_unlocked(const String& building_id) const {
+    const DataDB* db = data();
+    if (!db) return true;
+    const Dictionary def = db->get_building(building_id);
+    if (def.get_int("era", 1) > era) return false;
+    bool ruled = false;
+    for (const Variant& rule : db->balance.get_dict("unlocks").get_array(std::to_string(era)))
+        if (rule.is_dict() && rule.as_dict().get_string("id") == building_id) ruled = true;
+    if (!ruled) return true;
+    for (const Variant& id : _unlocked)
+        if (id.is_string() && id.as_string() == building_id) return true;
+    return false;
 }
 
 Dictionary EraGoals::snapshot() const {

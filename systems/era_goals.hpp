@@ -29,6 +29,14 @@ public:
     void set_flag(const String& flag);
     bool has_flag(const String& flag) const { return flags.get_bool(flag); }
 
+    // Building ids opened by an unlock rule (kept across eras).
+    Array _unlocked;
+    // False when the building's "era" is above the current era; when the current era's "unlocks"
+    // rules name the building, true only once it has been opened; otherwise true.
+    bool is_unlocked(const String& building_id) const;
+    // The share of the day's expected visitors the era brings; 1.0 on every ordinary day.
+    double visitor_factor() const { return 1.0; }
+
     // {"era", "era_started_day", "flags"}.
     Dictionary snapshot() const;
     // Sets the saved era first (announced, so the villages of that era join), then the fields.
