@@ -30,6 +30,8 @@ public:
     Building* ubosot() const;
     // Whether an ordination can be held now; the number of candidates is not looked at yet.
     bool can_ordain(int n = 1) const;
+    // The young men ordained here so far.
+    int ordained_total = 0;
 
 private:
     BuildingRegistry* _registry() const;
