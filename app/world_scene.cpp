@@ -14,6 +14,7 @@
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/food_system.hpp"
 #include "systems/meal_routine.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/monk_routine.hpp"
@@ -50,6 +51,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<TempleBoys>();
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
+    root->make_child<FoodSystem>();
     root->make_child<MealRoutine>();
     root->make_child<Soundscape>();
     return root;
