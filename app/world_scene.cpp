@@ -23,6 +23,7 @@
 #include "systems/temple_boys.hpp"
 #include "systems/soundscape.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 
 namespace jv {
 
@@ -44,6 +45,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<EraGoals>();
     root->make_child<RequestManager>();
     root->make_child<VillageManager>();
+    root->make_child<VillagerSpawner>();
     root->make_child<MonkManager>();
     // The roster's start comes before the routine's first re-plan.
     root->make_child<MonkRoutine>();

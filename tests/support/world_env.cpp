@@ -62,6 +62,10 @@ void WorldTest::rebuild_world() {
     step_frames(1);
 }
 
+void WorldTest::without_visitor_plan() {
+    if (Node* spawner = _world ? _world->get_node("VillagerSpawner") : nullptr) _world->remove_child(spawner);
+}
+
 DataDB& WorldTest::db() { return *data(); }
 EventBus& WorldTest::events() { return *bus(); }
 RoadMap& WorldTest::roads() { return *_world->get<RoadMap>("RoadMap"); }

@@ -51,6 +51,9 @@ protected:
     RoadMap& roads();
     Pathfinding& paths();
 
+    // Takes the visitor plan's node out of the world, for tests that send their own villagers.
+    void without_visitor_plan();
+
     // A building set up at the anchor, added under the buildings node and announced as placed.
     // `work_left` > 0 makes it a site.
     Building* place(const std::string& id, Vec2i anchor, int facing = 0, double work_left = 0.0);
