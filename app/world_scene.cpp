@@ -11,6 +11,7 @@
 #include "ui/placement_controller.hpp"
 
 // The simulation nodes beside the map.
+#include "systems/alms_round.hpp"
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
@@ -54,6 +55,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
     root->make_child<FoodSystem>();
+    root->make_child<AlmsRound>();
     root->make_child<MealRoutine>();
     root->make_child<Soundscape>();
     return root;

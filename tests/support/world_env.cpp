@@ -62,8 +62,8 @@ void WorldTest::rebuild_world() {
     step_frames(1);
 }
 
-void WorldTest::without_visitor_plan() {
-    if (Node* spawner = _world ? _world->get_node("VillagerSpawner") : nullptr) _world->remove_child(spawner);
+void WorldTest::without_node(const std::string& name) {
+    if (Node* n = _world ? _world->get_node(name) : nullptr) _world->remove_child(n);
 }
 
 DataDB& WorldTest::db() { return *data(); }

@@ -51,8 +51,10 @@ protected:
     RoadMap& roads();
     Pathfinding& paths();
 
-    // Takes the visitor plan's node out of the world, for tests that send their own villagers.
-    void without_visitor_plan();
+    // Takes a simulation node out of the world, for tests that drive its part by hand.
+    void without_node(const std::string& name);
+    // The visitor plan's node, for tests that send their own villagers.
+    void without_visitor_plan() { without_node("VillagerSpawner"); }
 
     // A building set up at the anchor, added under the buildings node and announced as placed.
     // `work_left` > 0 makes it a site.
