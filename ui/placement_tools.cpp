@@ -120,7 +120,7 @@ Vec2i PlacementController::clamped_end(Vec2i cell) const {
 }
 
 void PlacementController::begin_rect(Vec2i cell) {
-    if (cell == NO_CELL) return;
+    if (cell == NO_CELL || !_rect_tool()) return;
     _rect_start = cell;
     _rect_end = NO_CELL;
     _limit_told = false;
