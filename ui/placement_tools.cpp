@@ -437,8 +437,9 @@ void PlacementController::pick_to_move(Building* building) {
 }
 
 void PlacementController::_pick(Building* building) {
-    if (!building || building->parent() != _registry() || moving()) return;
+    if (!building || building->parent() != _registry() || building == moving()) return;
     if (building->building_id() == MAIN_GATE || !BuildingRegistry::can_demolish(*building)) return;
+    if (Building* before = moving()) before->set_moving(false);  // another one picked instead
     if (Building* h = _hovered_building.get()) h->set_highlighted(false);
     _hovered_building.reset();
     _moving.reset(building);

@@ -585,6 +585,12 @@ TEST_F(MoveToolTest, PicksFollowTheRules) {
     ASSERT_NE(pc().ghost(), nullptr);
     EXPECT_EQ(pc().ghost()->building_id(), "kuti");
     EXPECT_EQ(pc().ghost()->variant, kuti->variant);
+    // Another pick from outside takes its place.
+    Building* other = put("kuti", {14, 10});
+    pc().pick_to_move(other);
+    EXPECT_EQ(pc().moving(), other);
+    EXPECT_FALSE(kuti->moving());
+    EXPECT_TRUE(other->moving());
 }
 
 TEST_F(MoveToolTest, MoveRefuseAndBackOut) {
