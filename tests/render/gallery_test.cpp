@@ -278,6 +278,41 @@ TEST_F(GalleryTest, PlacementAndFoundingPagesShowTheirPanelsNotesAndBars) {
             }
 }
 
+// The road tools page: the L road plan in green with its label above its end, the box over the
+// trees in red with its refund label beside it, and on touch screens the bar at the bottom centre.
+TEST_F(GalleryTest, RoadToolsPageShowsThePlanTheBoxAndTheirLabels) {
+    auto count = [](const Image& img, Rect2i r, auto&& pick) {
+        int n = 0;
+        for (int y = r.position.y; y < r.end().y; ++y)
+            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto dark = [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; };
+    auto green = [](Color c) { return c.g > 0.45f && c.g > c.r + 0.12f && c.g > c.b + 0.2f; };
+    auto red = [](Color c) { return c.r > 0.45f && c.r > c.g + 0.15f && c.b < 0.4f; };
+    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    for (const char* lang : {"th", "en"})
+        for (const char* mode : {"mouse", "touch"}) {
+            const std::string name = std::string("road_tools_") + lang + "_" + mode;
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            const int road_label = count(img, Rect2i(830, 200, 230, 40), dark);
+            const int box_label = count(img, Rect2i(890, 395, 250, 30), dark);
+            const int plan = count(img, Rect2i(500, 210, 340, 110), green);
+            const int box = count(img, Rect2i(730, 300, 300, 150), red);
+            EXPECT_GT(road_label, 4000) << name << ": the road label";
+            EXPECT_GT(box_label, 3000) << name << ": the box label";
+            EXPECT_GT(plan, 4000) << name << ": the plan's cells";
+            EXPECT_GT(box, 3000) << name << ": the box's cells";
+            // Nothing of the plan spills past its end toward the calendar.
+            EXPECT_EQ(count(img, Rect2i(880, 240, 120, 40), green), 0) << name;
+            if (std::string(mode) == "touch")
+                EXPECT_GT(count(img, Rect2i(560, 620, 160, 90), paper), 3000) << name << ": the bar";
+        }
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);
