@@ -375,6 +375,42 @@ TEST_F(BuildMenuTest, DesktopKeepsItsWordsAndStartsRightOfTheManagementButtons) 
     EXPECT_NEAR(dock->bottom_bar()->position().x, std::round((1280.0f - dock->bottom_bar()->size().x) / 2), 0.01f);
 }
 
+TEST_F(BuildMenuTest, OddBuildingDataStillMakesCards) {
+    // A zone the dock does not know counts as "any"; a missing symbol leaves the card without a
+    // picture and the coin is drawn.
+    db().buildings.get_dict("sala_rai").set("zone", "cloister");
+    NoArt no_art;
+    start_dock(Array{"kuti", "sala_rai"});
+    EXPECT_EQ(names(dock->row("any")), (std::vector<String>{"Card_sala_rai"}));
+    EXPECT_NE(dock->tab("any"), nullptr);
+    EXPECT_EQ(dock->button("kuti")->find_node("Symbol"), nullptr);
+    EXPECT_EQ(node("Zone_sanghawas")->find_node("Symbol"), nullptr);
+    ASSERT_NE(dock->card_coin("kuti"), nullptr);
+    EXPECT_GE(dock->button("kuti")->minimum_size().y, BuildMenu::CARD_SIZE.y);
+    EXPECT_TRUE(key('v'));
+    EXPECT_EQ(dock->open_zone(), "any");
+}
+
+// The play scene holds the dock; its zone keys and the overlay's own keys do not collide.
+class BuildMenuPlayTest : public BuildMenuTest {};
+
+TEST_F(BuildMenuPlayTest, ThePlaySceneHasTheDockAndTheOverlayKeysStayFree) {
+    start_play();
+    auto* play_dock = world()->get<BuildMenu>(BuildMenu::NODE_NAME);
+    ASSERT_NE(play_dock, nullptr);
+    step_frames(1);
+    bool overlay = false;
+    events().calm_overlay_visibility_changed.connect([&](bool on) { overlay = on; });
+    EXPECT_TRUE(key('c'));
+    EXPECT_EQ(play_dock->open_zone(), "thoranee");
+    EXPECT_FALSE(overlay);
+    EXPECT_TRUE(key('o'));
+    step_frames(1);
+    EXPECT_TRUE(overlay);
+    EXPECT_TRUE(dynamic_cast<Button*>(play_dock->find_node("Tool_map"))->is_pressed());
+    EXPECT_TRUE(log().errors().empty());
+}
+
 // The cards' rich tooltips as the pointer shows them: heading bold in its colour, the lock
 // warning, and no values at the right end.
 class TipButtonTest : public BuildMenuTest {};
