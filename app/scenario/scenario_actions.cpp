@@ -120,6 +120,14 @@ String do_road(ScenarioRunner& run, const ScenarioAction& a) {
     return command->apply() ? String() : String("refused");
 }
 
+String do_gate(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "no_road_map";
+    const std::unique_ptr<MapCommand> command = BuildCommand::gate(*roads, a.args.get_cell("cell"));
+    if (String why = command->check(); !why.empty()) return why;
+    return command->apply() ? String() : String("refused");
+}
+
 String do_unroad(ScenarioRunner& run, const ScenarioAction& a) {
     RoadMap* roads = run.roads();
     if (!roads) return "no_road_map";
@@ -290,6 +298,7 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"upgrade", {{"cell", Field::CELL, true}}, do_upgrade},
         {"next_stage", {{"cell", Field::CELL, true}}, do_next_stage},
         {"road", {{"cells", Field::CELLS, true}}, do_road},
+        {"gate", {{"cell", Field::CELL, true}}, do_gate},
         {"unroad", {{"cell", Field::CELL, true}}, do_unroad},
         {"clear", {{"cells", Field::CELLS, true}}, do_clear},
         {"builders", {{"n", Field::INT, true}}, do_builders},
