@@ -127,7 +127,8 @@ TEST_F(NightLightsTest, GateLampsHangOnTheMainGatesPostsAndLightTheGround) {
         const Vec2 at = light->global_position() - static_cast<CanvasItem*>(gate_node)->global_position();
         EXPECT_NEAR(at.x, spots[size_t(k)].x, 1e-4);
         EXPECT_NEAR(at.y, spots[size_t(k)].y, 1e-4);
-        const NightLights::Wish* w = wish_on(lights->wishes(1.0), host);
+        const NightLights::Wishes all = lights->wishes(1.0);
+        const NightLights::Wish* w = wish_on(all, host);
         ASSERT_NE(w, nullptr);
         EXPECT_DOUBLE_EQ(w->energy, 0.6) << "never dimmed for sleep";
     }
