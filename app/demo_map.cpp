@@ -47,6 +47,9 @@ Node* DemoMap::build(SceneTree& tree, const Options& options) {
     std::vector<Vec2i> ways = RoadMap::plan({28, 41}, {28, 34}, false);
     for (const Vec2i& c : RoadMap::plan({22, 38}, {34, 38}, true)) ways.push_back(c);
     roads->add_given(roads->new_cells(ways));
+    if (!roads->place_gate(SIDE_GATE))
+        log_warning("DemoMap: no side gate at %d, %d (%s)", SIDE_GATE.x, SIDE_GATE.y,
+                    roads->gate_plan(SIDE_GATE).reason.c_str());
     for (const Placed& p : buildings())
         if (!registry->place(p.id, p.anchor, 0, true, true))
             log_warning("DemoMap: %s does not fit at %d, %d (%s)", p.id, p.anchor.x, p.anchor.y,

@@ -1,6 +1,6 @@
 #pragma once
 // DemoMap: the default map as a player would see it some days into a game, for looking at the
-// map presentation and timing it: the temple founded at a fixed gate, a few temple roads, a dozen
+// map presentation and timing it: the temple founded at a fixed gate with a side gate, a few temple roads, a dozen
 // buildings complete, and some walkers of every figure walking the roads. The map view tool and the ground benchmark
 // share it.
 
@@ -16,6 +16,8 @@ class SceneTree;
 class DemoMap {
 public:
     static constexpr Vec2i GATE{28, 45};
+    // A side gate onto the same public road.
+    static constexpr Vec2i SIDE_GATE{34, 45};
 
     struct Options {
         int walkers = 16;

@@ -1,6 +1,7 @@
 #include "app/world_scene.hpp"
 
 #include "buildings/building_registry.hpp"
+#include "buildings/road_drawing.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "world/calm_map.hpp"
 #include "world/pathfinding.hpp"
@@ -37,7 +38,10 @@ std::unique_ptr<Node> WorldScene::build() {
     entities->make_child<Node>("Agents");
     root->make_child<Pathfinding>();
     // The founding flow belongs to the play screen; the road map makes it when a new temple is founded.
-    root->make_child<RoadMap>()->founding_maker = [] { return std::make_unique<Founding>(); };
+    // It draws its roads, bridges and gates with the building pictures, which sit above it.
+    auto* roads = root->make_child<RoadMap>();
+    roads->founding_maker = [] { return std::make_unique<Founding>(); };
+    roads->set_drawer(std::make_unique<RoadDrawing>());
     root->make_child<CalmMap>();
     root->make_child<PlacementController>();
 

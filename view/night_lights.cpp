@@ -21,6 +21,7 @@
 #include "systems/soundscape.hpp"
 #include "systems/village_manager.hpp"
 #include "view/day_night.hpp"
+#include "world/road_map.hpp"
 #include "world/village_view.hpp"
 
 namespace jv {
@@ -206,6 +207,22 @@ void NightLights::_house_wishes(Wishes& out, double sleep) {
     }
 }
 
+void NightLights::_gate_wishes(Wishes& out) {
+    const Dictionary spec = _spec.get_dict("gate");
+    Node* world = _world.get();
+    auto* roads = world ? world->get<RoadMap>("RoadMap") : nullptr;
+    Node* gate = roads ? roads->gate_node() : nullptr;
+    if (spec.empty() || !gate || !gate->is_inside_tree()) return;
+    // Never dimmed for sleep: the gate stays lit all night.
+    const Wish w{"gate", GROUND_MASK, amount(spec, "energy", 0.6), amount(spec, "range", 24.0), Vec2()};
+    const std::vector<Vec2> spots = roads->gate_post_spots(num(spec, "inset", 0.1), num(spec, "height", 10.0));
+    for (size_t k = 0; k < spots.size(); ++k) {
+        Wish wk = w;
+        wk.position = spots[k];
+        out.push_back({child_host(gate, "GateLamp" + std::to_string(k), Vec2()), wk});
+    }
+}
+
 void NightLights::_lantern_wishes(Wishes& out) {
     const Dictionary spec = _spec.get_dict("lantern");
     SceneTree* t = tree();
@@ -238,7 +255,7 @@ NightLights::Wishes NightLights::wishes(double n) {
     if (span.size() >= 2 && clock && Soundscape::in_hours(clock->hour, span)) sleep = num(_spec, "sleep_factor", 1.0);
     _building_wishes(out, sleep);
     _house_wishes(out, sleep);
-    // The gate's lamps come with the gate's drawing node.
+    _gate_wishes(out);
     _lantern_wishes(out);
     return out;
 }

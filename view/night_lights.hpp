@@ -86,6 +86,7 @@ private:
     void _read();
     void _building_wishes(Wishes& out, double sleep);
     void _house_wishes(Wishes& out, double sleep);
+    void _gate_wishes(Wishes& out);
     void _lantern_wishes(Wishes& out);
     uint32_t _give_bit(Building* b);
     void _watch_rate(double delta);

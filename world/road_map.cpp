@@ -172,6 +172,13 @@ bool RoadMap::is_side_gate(Vec2i cell) const {
 
 bool RoadMap::is_gate(Vec2i cell) const { return (gate != NO_CELL && cell == gate) || is_side_gate(cell); }
 
+Vec2i RoadMap::gate_step(Vec2i cell) const {
+    if (gate != NO_CELL && cell == gate) return gate_dir;
+    for (const auto& [c, d] : _side_gates)
+        if (c == cell) return d;
+    return {0, 0};
+}
+
 int RoadMap::gate_count() const { return (gate != NO_CELL ? 1 : 0) + int(_side_gates.size()); }
 
 std::vector<Vec2i> RoadMap::temple_ways() const {
@@ -359,6 +366,30 @@ bool RoadMap::found(const FoundingPlan& p) {
     _draw_gate(gate);
     if (EventBus* b = bus()) b->temple_founded.emit();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void RoadMap::_prepare_drawing() {
+    if (!_drawer) return;
+    _drawer->prepare(*this);
+    if (gate != NO_CELL) _draw_gate(gate);
+}
+
+void RoadMap::_redraw() {
+    if (_drawer) _drawer->redraw(*this);
+}
+
+void RoadMap::_draw_gate(Vec2i cell) {
+    if (!_drawer || cell == NO_CELL) return;
+    const bool main = cell == gate;
+    if (!main && !is_side_gate(cell)) return;
+    _drawer->draw_gate(*this, cell, gate_step(cell), main);
+}
+
+void RoadMap::_drop_gate_drawing(Vec2i cell) {
+    if (_drawer) _drawer->drop_gate(cell);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 //
 // Refusals are false results or plans with a reason word; the road map posts no notices.
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/core/variant.hpp"
 #include "world/founding.hpp"
 #include "world/map_building.hpp"
+#include "world/road_drawer.hpp"
 #include "world/temple_area.hpp"
 
 namespace jv {
@@ -59,6 +61,20 @@ public:
     Vec2i gate_dir = DEFAULT_GATE_DIR;
     // Makes the founding flow when the temple is founded in play (given by the composition root).
     FoundingNode::Maker founding_maker;
+
+    // The drawing of roads, bridges and gates (given by the composition root before the road
+    // map starts; without one nothing is drawn).
+    void set_drawer(std::unique_ptr<RoadDrawer> drawer) { _drawer = std::move(drawer); }
+    RoadDrawer* drawer() const { return _drawer.get(); }
+    // The main gate's node (null before founding or without a drawing).
+    Node* gate_node() const { return _drawer ? _drawer->gate_node() : nullptr; }
+    // Two spots for lights on the main gate's posts, relative to its node: at fractions `inset`
+    // and 1 - `inset` along the gate's outward edge, raised by `height`. Empty without a gate.
+    std::vector<Vec2> gate_post_spots(double inset, double height) const {
+        return _drawer ? _drawer->gate_post_spots(inset, height) : std::vector<Vec2>{};
+    }
+    // The outward step of the gate at `cell` (main or side), or (0, 0) when no gate stands there.
+    Vec2i gate_step(Vec2i cell) const;
 
     // ---- queries ----
     bool has_road(Vec2i cell) const { return _has(cell, ROAD); }
@@ -153,11 +169,11 @@ private:
     void _on_building_completed(MapBuilding* b);
     Known* _known(const MapBuilding* b);
 
-    // Drawing hooks (road tiles, bridges, gates).
-    void _prepare_drawing() {}
-    void _redraw() {}
-    void _draw_gate(Vec2i) {}
-    void _drop_gate_drawing(Vec2i) {}
+    // Drawing hooks (road tiles, bridges, gates), answered by the drawer.
+    void _prepare_drawing();
+    void _redraw();
+    void _draw_gate(Vec2i cell);
+    void _drop_gate_drawing(Vec2i cell);
 
     Vec2i _size{0, 0};
     std::vector<uint8_t> _flags;
@@ -167,6 +183,7 @@ private:
     std::vector<Connection> _links;
     std::vector<int32_t> _queue;  // search buffer
     TempleArea _area;             // the map's temple area while this node is in the tree
+    std::unique_ptr<RoadDrawer> _drawer;
 };
 
 }  // namespace jv

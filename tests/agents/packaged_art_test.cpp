@@ -11,6 +11,7 @@
 #include "agents/character_art.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_art.hpp"
+#include "buildings/road_drawing.hpp"
 #include "buildings/building_drawing.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/image.hpp"
@@ -223,6 +224,8 @@ TEST_F(PackagedArtTest, TilesFillTheDiamondAndBuildingsSitOnTheirFootprints) {
     int checked = 0;
     for (const String& rel : plain_pictures()) {
         if (rel.rfind("assets/buildings/", 0) != 0 || rel.find("_anim") != String::npos) continue;
+        // The road map's gate stands on a cell's edge, not seated on a footprint.
+        if (rel == RoadDrawing::GATE_PICTURE) continue;
         const String name = rel.substr(17, rel.size() - 21);
         auto it = std::find_if(ids.begin(), ids.end(), [&](const auto& e) { return name.rfind(e.first, 0) == 0; });
         ASSERT_NE(it, ids.end()) << rel << " belongs to no building";

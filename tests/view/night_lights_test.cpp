@@ -12,6 +12,7 @@
 #include "tests/view/view_env.hpp"
 #include "view/day_night.hpp"
 #include "view/night_lights.hpp"
+#include "world/road_map.hpp"
 
 namespace jv::test {
 namespace {
@@ -100,6 +101,37 @@ TEST_F(NightLightsTest, LanternsGoToTheWalkersNearestTheMiddle) {
         if (wish.kind == "lantern") EXPECT_EQ(wish.mask, NightLights::ALL_MASK);
     NightLights::lights_on = false;
     EXPECT_TRUE(lights->wishes(1.0).empty());
+}
+
+TEST_F(NightLightsTest, GateLampsHangOnTheMainGatesPostsAndLightTheGround) {
+    EXPECT_EQ(count(lights->wishes(1.0), "gate"), 0);  // no gate section: no gate lamps
+    Dictionary gate;
+    gate.set("inset", 0.1);
+    gate.set("height", 10.0);
+    gate.set("energy", 0.6);
+    data()->balance.get_dict("night_lights").set("gate", gate);
+    data()->balance.get_dict("night_lights").set("sleep_hours", Array{0, 24});
+    data()->balance.get_dict("night_lights").set("sleep_factor", 0.1);
+    auto* roads = node<RoadMap>("RoadMap");
+    Node* gate_node = roads->gate_node();
+    ASSERT_NE(gate_node, nullptr);
+    const std::vector<Vec2> spots = roads->gate_post_spots(0.1, 10.0);
+    ASSERT_EQ(spots.size(), 2u);
+    lights->refresh(1.0);
+    for (int k = 0; k < 2; ++k) {
+        Node* host = gate_node->get_node("GateLamp" + std::to_string(k));
+        ASSERT_NE(host, nullptr) << k;
+        auto* light = host->get<PointLight2D>("NightLight");
+        ASSERT_NE(light, nullptr) << k;
+        EXPECT_EQ(light->cull_mask(), NightLights::GROUND_MASK);
+        const Vec2 at = light->global_position() - static_cast<CanvasItem*>(gate_node)->global_position();
+        EXPECT_NEAR(at.x, spots[size_t(k)].x, 1e-4);
+        EXPECT_NEAR(at.y, spots[size_t(k)].y, 1e-4);
+        const NightLights::Wishes all = lights->wishes(1.0);
+        const NightLights::Wish* w = wish_on(all, host);
+        ASSERT_NE(w, nullptr);
+        EXPECT_DOUBLE_EQ(w->energy, 0.6) << "never dimmed for sleep";
+    }
 }
 
 TEST_F(NightLightsTest, TheTwentiethBuildingSharesTheFirstOnesBit) {

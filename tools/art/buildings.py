@@ -529,11 +529,12 @@ def bell_tower(svg, iso, level, front):
     svg.line((px, py - 9), (px, py - 13), "gold" if level >= 2 else "roof_dark", 0.9)
 
 
-def temple_gate(svg, iso, level, front):
+def temple_gate(svg, iso, level, front, ya=None, pad=True):
     w, d = iso.w, iso.d
-    earth_pad(svg, iso)
+    if pad:
+        earth_pad(svg, iso)
     # two whitewashed pillars across the cell's x axis, an arch with a pointed crown
-    ya = d / 2
+    ya = d / 2 if ya is None else ya
     for gx in (0.18, 0.82):
         iso_box(svg, iso, gx - 0.1, ya - 0.12, 0.2, 0.24, 1, 18, "wall_lit", "wall", "wall_shade")
         iso_box(svg, iso, gx - 0.13, ya - 0.15, 0.26, 0.3, 19, 2, "gold_lit", "gold", "gold_shade")
@@ -815,6 +816,11 @@ def jobs():
                 svg, iso = picture(w, d, above)
                 ubosot(svg, iso, 1, True, stage)
                 out.append(Job("buildings/ubosot_stage%d.png" % stage, svg))
+    # The gate the road map puts up on a gate's outward edge: no earth pad, the arch standing on
+    # the cell's +y edge (the middle of its lowest row is where the edge meets the ground).
+    svg, iso = picture(1, 1, BUILDINGS["temple_gate"][1])
+    temple_gate(svg, iso, 1, True, ya=0.86, pad=False)
+    out.append(Job("buildings/temple_gate.png", svg))
     for name, (draw, w, d, above) in VILLAGE_HOUSES.items():
         svg, iso = picture(w, d, above)
         draw(svg, iso, 1, True)
