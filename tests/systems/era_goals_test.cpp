@@ -338,6 +338,39 @@ TEST_F(EraGoalsTest, MalformedSettingsAreSkippedAndLogged) {
     EXPECT_TRUE(goals().ends_by_celebration());
 }
 
+TEST_F(EraGoalsTest, ADamagedSaveReadsSoundValues) {
+    struct Case {
+        const char* what;
+        Dictionary saved;
+        int era, chapter, petition_day, rains_count;
+        std::vector<String> flags;
+    };
+    const std::vector<Case> cases{
+        {"below the least", Dictionary{{"era", 0}, {"chapter", -3}, {"petition_day", -9}, {"rains_count", -2}}, 1, 1,
+         -1, 0, {}},
+        {"not numbers", Dictionary{{"era", "two"}, {"chapter", Array()}, {"petition_day", "x"}, {"rains_count", 2.6}},
+         1, 1, -1, 3, {}},
+        {"flags that are no names", Dictionary{{"era", 2}, {"flags", Dictionary{{"ok", true}, {5, true}, {"off", false}}}},
+         2, 1, -1, 0, {"ok"}},
+        {"far too large", Dictionary{{"era", 1e30}, {"chapter", 1e30}, {"petition_day", 1e30}}, 1000, 1000, 10000000, 0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild_world();
+        goals().restore(c.saved);
+        EXPECT_EQ(goals().era, c.era);
+        EXPECT_EQ(goals().chapter, c.chapter);
+        EXPECT_EQ(goals().petition_day, c.petition_day);
+        EXPECT_EQ(goals().rains_count, c.rains_count);
+        std::vector<String> flags;
+        for (auto [k, v] : goals().flags) flags.push_back(k.as_string());
+        EXPECT_EQ(flags, c.flags);
+        goals().refresh();
+    }
+    EXPECT_TRUE(log().contains("a saved flag that is not a name is skipped"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The era's end
 
