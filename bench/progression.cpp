@@ -169,10 +169,21 @@ void BM_Progression(benchmark::State& state) {
             load_ms += thread_ms() - t0;
         }
         load_ms /= LOADS;
+        // The same frame without the era goals listening: what the other systems take of it.
+        t.goals->exit_tree();
+        t0 = thread_ms();
+        for (size_t i = 0; i < all.size() && i < 150; ++i) jv::bus()->building_placed.emit(all[i]);
+        t.run->tree().step(1.0 / 60.0);
+        const double others_ms = thread_ms() - t0;
+        t.goals->enter_tree();
+        t.run->tree().step(1.0 / 60.0);
 
-        // The hourly step over 100 open cards, half with a handler.
-        post_cards(t, 0);
+        // The hourly step over no cards, then over 100 open cards, half with a handler.
         constexpr int HOURS = 200;
+        t0 = thread_ms();
+        for (int i = 0; i < HOURS; ++i) t.requests->hourly_step();
+        const double empty_hour_us = (thread_ms() - t0) * 1000.0 / HOURS;
+        post_cards(t, 0);
         t0 = thread_ms();
         for (int i = 0; i < HOURS; ++i) t.requests->hourly_step();
         const double hour_us = (thread_ms() - t0) * 1000.0 / HOURS;
@@ -196,6 +207,8 @@ void BM_Progression(benchmark::State& state) {
         std::printf("  refresh in a chapter      %7.1f us  (goal 100)\n", chapter_us);
         std::printf("  refresh, the era's goals  %7.1f us  (goal 100)\n", era_us);
         std::printf("  frame with %zu placed     %7.2f ms  (goal 15)\n", std::min<size_t>(all.size(), 150), load_ms);
+        std::printf("    of which other systems  %7.2f ms\n", others_ms);
+        std::printf("  hourly step, no cards     %7.1f us\n", empty_hour_us);
         std::printf("  hourly step, 100 cards    %7.1f us  (goal 200)\n", hour_us);
         std::printf("  day change, 50 of 100 due %7.1f us  (goal 300)\n", day_us);
         state.counters["refresh_chapter_us"] = chapter_us;

@@ -107,6 +107,7 @@ EraGoals::~EraGoals() = default;
 // The settings
 
 void EraGoals::read_settings() {
+    _conditions_made = false;
     _eras.clear();
     _rules.clear();
     _petition_wait_days = DEFAULT_PETITION_WAIT_DAYS;
@@ -280,15 +281,25 @@ void EraGoals::_goal(Array& out, const String& key, const String& text, int have
                      std::optional<bool> met) const {
     String label = TS::format(text, {{"have", int64_t(std::min(have, need))}, {"need", int64_t(need)}});
     if (!note.empty()) label += " " + note;
+    const bool done = met ? *met : have >= need;
+    // The record made last at this place is sent again while it reads the same (records are never
+    // altered once sent).
+    const size_t at = out.size();
+    if (at < _goal_cache.size()) {
+        const Dictionary& last = _goal_cache[at];
+        if (last.get_int("have") == have && last.get_int("need") == need && last.get_bool("met") == done &&
+            last.get_string("key") == key && last.get_string("label") == label) {
+            out.push_back(last);
+            return;
+        }
+    }
     String name = text;
-    if (const size_t at = name.find("{have}/{need}"); at != String::npos) name.erase(at, 13);
-    out.push_back(Dictionary{{"key", key},
-                             {"label", label},
-                             {"name", trim(name)},
-                             {"note", note},
-                             {"have", int64_t(have)},
-                             {"need", int64_t(need)},
-                             {"met", met ? *met : have >= need}});
+    if (const size_t cut = name.find("{have}/{need}"); cut != String::npos) name.erase(cut, 13);
+    Dictionary g{{"key", key},          {"label", label},         {"name", trim(name)}, {"note", note},
+                 {"have", int64_t(have)}, {"need", int64_t(need)}, {"met", done}};
+    if (at >= _goal_cache.size()) _goal_cache.resize(at + 1);
+    _goal_cache[at] = g;
+    out.push_back(g);
 }
 
 void EraGoals::_chapter_goals(Array& out, const Chapter& c) const {
@@ -501,11 +512,20 @@ void EraGoals::_check_unlocks() {
         if (r->building_era <= era)
             _notify(TS::format(TS::tr("NOTIFY_UNLOCKED"), {{"name", db ? db->building_name(r->id) : r->id}}),
                     EventBus::BOOK_BUILD);
-    Dictionary conditions;
-    for (const auto& [e, list] : _rules)
-        for (const Rule& r : list)
-            if (!conditions.has(r.id)) conditions.set(r.id, unlock_condition(r.id));
-    if (EventBus* b = bus()) b->building_unlocks_changed.emit(conditions);
+    // The conditions' texts change only with what the rules read; between such changes the last
+    // map is sent again.
+    const ConditionsKey key{era,         chapter, _monks(), std::lround(_faith()), flags.size(), _unlocked.size(),
+                            _restores,   TS::locale()};
+    if (!(key == _conditions_key) || !_conditions_made) {
+        Dictionary conditions;
+        for (const auto& [e, list] : _rules)
+            for (const Rule& r : list)
+                if (!conditions.has(r.id)) conditions.set(r.id, unlock_condition(r.id));
+        _conditions = conditions;
+        _conditions_key = key;
+        _conditions_made = true;
+    }
+    if (EventBus* b = bus()) b->building_unlocks_changed.emit(_conditions);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,23 +536,25 @@ void EraGoals::_notify(const String& text, const char* category) const {
     if (EventBus* b = bus()) b->notify(text, category);
 }
 
-void EraGoals::_advance_chapters() {
+Array EraGoals::_advance_chapters() {
     while (in_chapter()) {
         Array list;
         _chapter_goals(list, era_settings(era).chapters[size_t(chapter - 1)]);
-        if (!all_met(list)) return;
+        if (!all_met(list)) return list;
         const int done = chapter;
         ++chapter;
         _notify(TS::format(TS::tr("NOTIFY_CHAPTER_DONE"), {{"chapter", int64_t(done)}, {"name", chapter_name(done)}}),
                 EventBus::BOOK_OTHER);
         if (EventBus* b = bus()) b->era_chapter_changed.emit(era, chapter);
     }
+    return {};
 }
 
 void EraGoals::refresh() {
-    _advance_chapters();
+    // The chapter's goals as the advance left them; opening buildings changes none of them.
+    Array list = _advance_chapters();
     _check_unlocks();
-    const Array list = goals();
+    if (!in_chapter()) list = goals();
     const bool ready = !in_chapter() && all_met(list);
     EventBus* b = bus();
     if (b) b->era_heading_changed.emit(heading(), heading_tip());
@@ -710,6 +732,7 @@ void names_into(const Variant& saved, Dictionary& out, const char* what) {
 }  // namespace
 
 void EraGoals::restore(const Dictionary& saved) {
+    ++_restores;
     const int saved_era = whole_in(saved, "era", 1, 1, 1000);
     if (saved_era != era) set_era(saved_era);
     era = saved_era;

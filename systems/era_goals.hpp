@@ -160,7 +160,9 @@ public:
     const std::vector<Rule>& rules(int n) const;
 
 private:
-    void _advance_chapters();
+    // Completes the chapters that are met; the goals of the chapter it stops in (empty when the
+    // era has no chapter left).
+    Array _advance_chapters();
     void _check_unlocks();
     bool _rule_reached(const Rule& rule) const;
     void _goal(Array& out, const String& key, const String& text_key, int have, int need,
@@ -176,6 +178,20 @@ private:
     Node* _sibling(const char* name) const;
     int _monks() const;
     double _faith() const;
+
+    struct ConditionsKey {
+        int era = 0, chapter = 0, monks = 0;
+        long faith = 0;
+        size_t flags = 0, unlocked = 0;
+        int restores = 0;
+        String locale;
+        bool operator==(const ConditionsKey&) const = default;
+    };
+    ConditionsKey _conditions_key;
+    mutable std::vector<Dictionary> _goal_cache;
+    Dictionary _conditions;
+    bool _conditions_made = false;
+    int _restores = 0;
 
     int _petition_wait_days = DEFAULT_PETITION_WAIT_DAYS;
     std::vector<std::pair<int, Era>> _eras;

@@ -114,15 +114,21 @@ RequestRef RequestManager::get_request(int64_t id) const {
     return nullptr;
 }
 
+namespace {
+Array accept_option(bool enabled) {
+    return Array{Dictionary{{"id", RequestManager::ACCEPT}, {"label", TS::tr("REQ_ACCEPT")}, {"enabled", enabled}}};
+}
+}  // namespace
+
+bool RequestManager::_kuti_free() const {
+    const auto* monks = dynamic_cast<MonkManager*>(parent() ? parent()->get_node(MonkManager::NODE_NAME) : nullptr);
+    return monks && monks->has_free_kuti();
+}
+
 Array RequestManager::options_for(const Request& request) const {
     if (RequestHandler* h = request.handler_ops()) return h->request_options(request);
     if (request.orphaned()) return Array();
-    bool enabled = true;
-    if (request.type == TRANSFER) {
-        const auto* monks = dynamic_cast<MonkManager*>(parent() ? parent()->get_node(MonkManager::NODE_NAME) : nullptr);
-        enabled = monks && monks->has_free_kuti();
-    }
-    return Array{Dictionary{{"id", ACCEPT}, {"label", TS::tr("REQ_ACCEPT")}, {"enabled", enabled}}};
+    return accept_option(request.type != TRANSFER || _kuti_free());
 }
 
 bool RequestManager::can_accept(const Request& request) const {
@@ -354,33 +360,45 @@ void RequestManager::hourly_step() {
 // ---------------------------------------------------------------------------------------------
 // The card list
 
-Dictionary RequestManager::_summary(const Request& r) const {
+Dictionary RequestManager::_summary(Request& r, const Array& plain, const Array& transfer) const {
     RequestHandler* h = r.handler_ops();
-    const Array options = options_for(r);
+    // The manager's own accept option is made once per refresh.
+    const Array options = h ? h->request_options(r) : r.orphaned() ? Array() : r.type == TRANSFER ? transfer : plain;
+    const String detail = h ? h->request_detail(r) : r.detail;
+    const int days_left = std::max(r.expires_day - today(), 0);
+    const bool can_decline = !r.data.get_bool("no_decline");
+    const Dictionary& last = r.shown;
+    if (!last.empty() && last.get_int("days_left") == days_left && last.get_bool("can_decline") == can_decline &&
+        last.get_string("detail") == detail && last.get_string("title") == r.title &&
+        last.get_array("options") == options)
+        return last;
     bool any = false;
     for (const Variant& o : options) any |= o.as_dict().get_bool("enabled");
-    return Dictionary{{"id", r.id},
-                      {"type", r.type},
-                      {"title", r.title},
-                      {"detail", h ? h->request_detail(r) : r.detail},
-                      {"days_left", std::max(r.expires_day - today(), 0)},
-                      {"options", options},
-                      {"can_accept", any},
-                      {"can_decline", !r.data.get_bool("no_decline")}};
+    r.shown = Dictionary{{"id", r.id},
+                         {"type", r.type},
+                         {"title", r.title},
+                         {"detail", detail},
+                         {"days_left", days_left},
+                         {"options", options},
+                         {"can_accept", any},
+                         {"can_decline", can_decline}};
+    return r.shown;
 }
 
 void RequestManager::refresh() {
     EventBus* b = bus();
     if (!b) return;
     _drop_orphans();
+    const auto* monks = dynamic_cast<MonkManager*>(parent() ? parent()->get_node(MonkManager::NODE_NAME) : nullptr);
+    const int free = monks ? monks->free_kutis() : 0;
+    const Array plain = accept_option(true), transfer = accept_option(free > 0);
     // Handlers may post or answer from their calls: walk a copy.
     const std::vector<RequestRef> open = _requests;
     Array list;
     list.reserve(open.size());
-    for (const RequestRef& r : open) list.push_back(_summary(*r));
+    for (const RequestRef& r : open) list.push_back(_summary(*r, plain, transfer));
     b->requests_changed.emit(list);
-    const auto* monks = dynamic_cast<MonkManager*>(parent() ? parent()->get_node(MonkManager::NODE_NAME) : nullptr);
-    b->transfer_status_changed.emit(transfer_status(), monks ? monks->free_kutis() : 0);
+    b->transfer_status_changed.emit(transfer_status(), free);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ struct Request {
     WeakRef<Node> handler;  // the posting node, or none
     // The card was posted with a handler (so a gone handler is told apart from none).
     bool had_handler = false;
+    // The summary announced last; sent again while nothing in it changed (never altered once sent).
+    Dictionary shown;
     RequestHandler* handler_ops() const;
     // Its handler was freed since it was posted.
     bool orphaned() const { return had_handler && !handler.valid(); }
@@ -131,7 +133,8 @@ private:
     void _drop_orphans();
     RequestRef _post_monk(const String& title_key, const String& detail_key, Dictionary profile,
                           const Dictionary& extra, const std::vector<std::pair<String, Variant>>& detail_values);
-    Dictionary _summary(const Request& r) const;
+    Dictionary _summary(Request& r, const Array& plain, const Array& transfer) const;
+    bool _kuti_free() const;
     bool _transfer_open() const;
 
     std::vector<RequestRef> _requests;
