@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "app/scenario/scenario_walker.hpp"
@@ -278,6 +279,16 @@ String do_frame(ScenarioRunner& run, const ScenarioAction& a) {
 }
 
 bool compare(const Variant& have, const String& op, const Variant& want, String* why) {
+    // "has": a text, or an entry of a list, contains the wanted text.
+    if (op == "has") {
+        const String part = want.is_string() ? want.as_string() : want.to_string();
+        if (have.is_string()) return have.as_string().find(part) != String::npos;
+        if (have.is_array())
+            for (const Variant& e : have.as_array())
+                if (e.is_string() && e.as_string().find(part) != String::npos) return true;
+        *why = "no entry holds \"" + part + "\"";
+        return false;
+    }
     if (op == "==" || op == "!=") {
         bool same = have == want;
         if (have.is_number() && want.is_number()) same = have.as_float() == want.as_float();
@@ -307,12 +318,13 @@ String do_expect(ScenarioRunner& run, const ScenarioAction& a) {
     return {};
 }
 
-const std::vector<String> EXPECT_OPS{"==", "!=", "<", "<=", ">", ">="};
+const std::vector<String> EXPECT_OPS{"==", "!=", "<", "<=", ">", ">=", "has"};
 
 }  // namespace
 
 const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
-    static const std::vector<Def> table{
+    static const std::vector<Def> table = [] {
+    std::vector<Def> core{
         {"found", {{"cell", Field::CELL, true}, {"camp", Field::CELL, false}}, do_found},
         {"place",
          {{"id", Field::STRING, true},
@@ -343,6 +355,10 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"frame", {{"file", Field::STRING, true}}, do_frame},
         {"expect", {{"path", Field::STRING, true}, {"op", Field::STRING, true}, {"value", Field::ANY, true}}, do_expect},
     };
+    // Progression and requests: answering cards, the petition and the next era.
+    for (Def& d : progression_actions()) core.push_back(std::move(d));
+    return core;
+    }();
     return table;
 }
 
@@ -395,8 +411,9 @@ String ScenarioActions::check(const Def& def, const Dictionary& action) {
     if (def.name == "expect") {
         const String op = action.get_string("op");
         if (std::find(EXPECT_OPS.begin(), EXPECT_OPS.end(), op) == EXPECT_OPS.end())
-            return "\"op\" must be one of == != < <= > >=";
+            return "\"op\" must be one of == != < <= > >= has";
     }
+    if (def.name == "answer" && !action.has("type") && !action.has("id")) return "\"type\" or \"id\" is needed";
     if (def.name == "walkers" && (action.get_int("n") < 0 || action.get_int("n") > 100000))
         return "\"n\" must be from 0 to 100000";
     if (def.name == "speed" && action.get_int("index") < 1) return "\"index\" must be 1 or more";

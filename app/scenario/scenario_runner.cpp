@@ -9,6 +9,7 @@
 
 #include "app/scenario/scenario_actions.hpp"
 #include "app/scenario/scenario_frame.hpp"
+#include "app/scenario/progression_harness.hpp"
 #include "app/scenario/state_dump.hpp"
 #include "app/scenario/world_checks.hpp"
 #include "app/world_scene.hpp"
@@ -53,6 +54,7 @@ ScenarioRunner::~ScenarioRunner() {
         set_sound(nullptr);
         TranslationServer::clear();
     }
+    if (!_locale_before.empty()) TranslationServer::set_locale(_locale_before);
     Rng::clear_seed_source();
 }
 
@@ -150,6 +152,11 @@ bool ScenarioRunner::start() {
     // A scripted run is heard by nobody: no audio server, so the sound service plays nothing and
     // no music or ambience is decoded frame by frame.
     create_services(_tree->root());
+    // The run's record of notices and book lines is read in English.
+    _locale_before = TranslationServer::locale();
+    TranslationServer::set_locale("en");
+    _progression = std::make_unique<ProgressionLog>();
+    _progression->attach(*bus(), *this);
     DataDB* db = data();
     if (!_file.map.empty() && _file.map != db->map_id && !db->select_map(_file.map)) {
         _exit = 2;

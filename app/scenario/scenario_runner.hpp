@@ -26,6 +26,7 @@ namespace jv {
 
 class BuildingRegistry;
 class CalmMap;
+class ProgressionLog;
 class Node;
 class Pathfinding;
 class RoadMap;
@@ -84,6 +85,8 @@ public:
     int64_t frames() const { return _frames; }
     double slowest_frame() const { return _slowest; }
     const LogCapture& log() const { return *_log; }
+    // Notices, book lines and era announcements heard during the run, and the era summaries.
+    const ProgressionLog& progression() const { return *_progression; }
 
     // The state of the run as one JSON-ready value (see StateDump).
     Dictionary dump() const;
@@ -119,6 +122,8 @@ private:
     uint64_t _seed = 1;
     int _days = 0;
     std::unique_ptr<LogCapture> _log;
+    std::unique_ptr<ProgressionLog> _progression;
+    String _locale_before;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<ScenarioFrame> _frame;
     Node* _world = nullptr;

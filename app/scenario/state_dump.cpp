@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
@@ -57,6 +58,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     log.set("errors", int64_t(run.log().errors().size()));
     log.set("warnings", int64_t(run.log().warnings().size()));
     d.set("log", log);
+    add_progression_dump(d, run);
     return d;
 }
 

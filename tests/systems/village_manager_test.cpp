@@ -74,7 +74,10 @@ TEST_F(VillageManagerTest, ThePackagedMapJoinsThreeAndHoldsTwoBack) {
 
     // The second era: both join with their start faith, one notice each.
     std::vector<String> notices;
-    events().notification_posted.connect([&](const String& t) { notices.push_back(t); });
+    // The era's building notices are not the villages' own.
+    events().notification_posted.connect([&](const String& t) {
+        if (events().notice_category != EventBus::BOOK_BUILD) notices.push_back(t);
+    });
     int joined = 0;
     events().villages_changed.connect([&] { ++joined; });
     world()->get<EraGoals>("EraGoals")->set_era(2);
@@ -156,7 +159,10 @@ TEST_F(VillageManagerTest, TheDayCloseFadesBooksAndRemembers) {
     // From the second era every village fades on the ramp; the first fading is a notice, the
     // rest go to the book.
     std::vector<String> notices, book;
-    events().notification_posted.connect([&](const String& t) { notices.push_back(t); });
+    // The era's building notices are not the villages' own.
+    events().notification_posted.connect([&](const String& t) {
+        if (events().notice_category != EventBus::BOOK_BUILD) notices.push_back(t);
+    });
     events().book_written.connect([&](const String& t, const String&) { book.push_back(t); });
     world()->get<EraGoals>("EraGoals")->set_era(2);
     Dictionary decay = db().balance.get_dict("era2").get_dict("faith_decay");
