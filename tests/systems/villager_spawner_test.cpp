@@ -15,6 +15,7 @@
 #include "services/resources.hpp"
 #include "systems/balance_keys.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/era_goals.hpp"
 #include "systems/village_manager.hpp"
 #include "systems/villager_spawner.hpp"
 #include "systems/visitor_factor_source.hpp"
@@ -280,6 +281,7 @@ TEST_F(VillagerSpawnerTest, TheHoursVisitorsComeWithTheirOfferingAndRestroomDraw
     // A restroom the era has not opened yet: nobody needs it.
     Dictionary unlocks{{"1", Array{Dictionary{{"id", "restroom"}, {"monks", 99}}}}};
     db().balance.set("unlocks", unlocks);
+    world()->get<EraGoals>(EraGoals::NODE_NAME)->read_settings();
     ASSERT_FALSE(spawner().restrooms_open());
     spawner().plan = {{10, {"nong_bua"}}};
     spawner().send_hour(10);
