@@ -231,6 +231,8 @@ Villager* VillagerSpawner::spawn_from(const String& village_id, Building* host, 
     person->setup(home, gate, pf, _registry(), village);
     person->guest_of = host;
     person->gift = gift;
+    // A name of its own: a crowd of "Villager"s would make every newcomer try name after name.
+    person->set_name("Villager" + std::to_string(person->object_id()));
     Villager* raw = agents->add_child(std::move(person));
     _mine.insert(raw);
     on_map = int(_mine.size());
