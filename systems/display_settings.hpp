@@ -5,6 +5,7 @@
 // set_lights_on(on). The display panel owns the rest of the section.
 
 #include "engine/core/variant.hpp"
+#include "world/night_light_pool.hpp"
 
 namespace jv {
 
@@ -14,7 +15,7 @@ class DisplaySettings {
 public:
     static constexpr const char* SECTION = "display";
     static constexpr const char* SHADOWS_GROUP = "ground_shadows";
-    static constexpr const char* NIGHT_LIGHTS_GROUP = "night_lights";
+    static constexpr const char* NIGHT_LIGHTS_GROUP = NightLightPool::GROUP;
     static constexpr const char* SHADOWS_KEY = "shadows";
     static constexpr const char* NIGHT_LIGHTS_KEY = "night_lights";
 
@@ -25,11 +26,7 @@ public:
     static void set_night_lights(bool on, SceneTree* tree);
 
     // Something that carries night lights (a member of NIGHT_LIGHTS_GROUP).
-    class LightsSwitch {
-    public:
-        virtual ~LightsSwitch() = default;
-        virtual void set_lights_on(bool on) = 0;
-    };
+    using LightsSwitch = NightLightPool::Switch;
 
 private:
     static bool _read(const char* key);

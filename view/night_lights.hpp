@@ -18,6 +18,7 @@
 #include "engine/core/variant.hpp"
 #include "engine/render/texture.hpp"
 #include "systems/display_settings.hpp"
+#include "world/night_light_pool.hpp"
 
 namespace jv {
 
@@ -27,7 +28,7 @@ class PointLight2D;
 class NightLights : public Node, public DisplaySettings::LightsSwitch {
 public:
     static constexpr double REFRESH_SECONDS = 0.25;
-    static constexpr int LIGHT_TEXTURE_SIZE = 128;
+    static constexpr int LIGHT_TEXTURE_SIZE = NightLightPool::LIGHT_TEXTURE_SIZE;
     static constexpr uint32_t GROUND_MASK = 1;
     static constexpr int FIRST_BUILDING_BIT = 1;
     static constexpr int BUILDING_BITS = 19;
@@ -50,14 +51,14 @@ public:
     void setup(Node* world) { _world = WeakRef<Node>(world); }
     void set_lights_on(bool on) override;
 
-    static inline bool lights_on = true;
+    static inline bool& lights_on = NightLightPool::lights_on;
     static inline bool warmed_up = false;
     static inline bool slow_hint_shown = false;
     // Replaces the measured frame rate in the slow-hint watch when 0 or more.
     double measured_fps = -1.0;
 
-    // The shared pool picture: a flat white radial falloff 128 by 64 (in colour and alpha alike).
-    static TextureRef _make_texture();
+    // A new pool picture: a flat white radial falloff 128 by 64 (in colour and alpha alike).
+    static TextureRef _make_texture() { return NightLightPool::make_texture(); }
     static bool prepared();
     // Has the lit drawing prepared once per run: a nearly dark light over the world for a few frames.
     static void warm_up(Node* world);

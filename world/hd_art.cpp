@@ -27,6 +27,17 @@ std::unordered_set<String>& warned() {
     return paths;
 }
 
+// Foot rows by picture; the weak reference tells a picture apart from a later one at its address.
+struct FootRow {
+    std::weak_ptr<Texture> texture;
+    uint64_t version = 0;
+    int row = 0;
+};
+std::unordered_map<const Texture*, FootRow>& foot_rows() {
+    static std::unordered_map<const Texture*, FootRow> rows;
+    return rows;
+}
+
 bool starts_with(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool file_there(const String& path) { return Files::exists(Paths::data_path(path)); }
@@ -109,11 +120,30 @@ TextureRef HdArt::hd_or_doubled(const String& path) {
     return doubled;
 }
 
+int HdArt::foot_row(const TextureRef& texture) {
+    if (!texture) return 0;
+    auto& rows = foot_rows();
+    auto it = rows.find(texture.get());
+    if (it != rows.end() && it->second.texture.lock() == texture && it->second.version == texture->version())
+        return it->second.row;
+    const Image& img = texture->image();
+    int row = 0;
+    for (int y = img.height() - 1; y > 0 && row == 0; --y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel_ptr(x, y)[3] != 0) {
+                row = y;
+                break;
+            }
+    rows[texture.get()] = FootRow{texture, texture->version(), row};
+    return row;
+}
+
 [[maybe_unused]] const bool hdart_reset_added = ArtCaches::add(&HdArt::clear_cache);
 
 void HdArt::clear_cache() {
     pictures().clear();
     warned().clear();
+    foot_rows().clear();
 }
 
 }  // namespace jv

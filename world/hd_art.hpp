@@ -53,6 +53,10 @@ public:
     // null. Made anew on every call: callers keep the result.
     static TextureRef hd_or_doubled(const String& path);
 
+    // The index of the picture's lowest row holding a non-transparent pixel, in its own pixels (0 for
+    // a picture that is all transparent or missing). Read once per picture and remembered.
+    static int foot_row(const TextureRef& texture);
+
     // Forgets the remembered lookups (tests).
     static void clear_cache();
 };

@@ -21,6 +21,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "world/iso_grid.hpp"
+#include "world/map_props.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/terrain.hpp"
@@ -221,6 +222,15 @@ String do_walkers(ScenarioRunner& run, const ScenarioAction& a) {
     return {};
 }
 
+// ---- map props ----
+
+// A prop of the given kind at the cell (a sema stone in its look), as the rites would put it.
+String do_prop(ScenarioRunner& run, const ScenarioAction& a) {
+    String why;
+    MapProps::place(run.world(), a.args.get_string("kind"), a.args.get_cell("cell"), a.args.get_string("look", ""), &why);
+    return why;
+}
+
 // ---- for soak runs ----
 
 String do_reload(ScenarioRunner&, const ScenarioAction&) { return data()->reload() ? String() : String("reload_failed"); }
@@ -346,6 +356,7 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"grant", {{"amount", Field::NUMBER, true}}, do_grant},
         {"speed", {{"index", Field::INT, true}}, do_speed},
         {"walkers", {{"n", Field::INT, true}, {"lane", Field::NUMBER, false}}, do_walkers},
+        {"prop", {{"kind", Field::STRING, true}, {"cell", Field::CELL, true}, {"look", Field::STRING, false}}, do_prop},
         {"reload", {}, do_reload},
         {"enter", {{"n", Field::INT, true}}, do_enter},
         {"free_walkers", {{"n", Field::INT, true}}, do_free_walkers},

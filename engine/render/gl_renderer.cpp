@@ -94,6 +94,13 @@ std::mutex g_release_mutex;
 std::vector<uint32_t> g_released;
 uint64_t g_live_owner = 0;
 
+// Every texture the renderer makes is sampled with an explicit wrap mode: OpenGL's default repeats,
+// which bleeds the opposite edge into a picture's border under linear filtering.
+void set_wrap(GLenum target, GLint mode) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+}
+
 }  // namespace
 
 struct GlRenderer::Program {
@@ -193,6 +200,7 @@ bool GlRenderer::_init(std::string* error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    set_wrap(GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
 
     glGenFramebuffers(1, &_scene_fbo);
     glGenFramebuffers(1, &_light_fbo);
@@ -235,6 +243,7 @@ void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        set_wrap(GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
         glBindFramebuffer(GL_FRAMEBUFFER, _scene_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _scene_tex, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -250,8 +259,7 @@ void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
                      GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        set_wrap(GL_TEXTURE_2D_ARRAY, GL_CLAMP_TO_EDGE);
     }
 }
 
@@ -270,8 +278,6 @@ uint32_t GlRenderer::_texture_id(const Texture* ct) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->image().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     } else if (t->gpu_region_dirty()) {
         Rect2i r = t->gpu_dirty_rect();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -284,6 +290,7 @@ uint32_t GlRenderer::_texture_id(const Texture* ct) {
         GLint f = t->filter() == TextureFilter::NEAREST ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        set_wrap(GL_TEXTURE_2D, t->wrap() == TextureWrap::REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     }
     t->clear_gpu_dirty();
     return id;

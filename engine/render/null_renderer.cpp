@@ -16,6 +16,7 @@ void NullRenderer::render(const RenderFrame& frame) {
             r.item = it.item;
             r.kind = c.kind;
             r.texture = c.texture.get();
+            if (r.texture) r.wrap = r.texture->wrap();
             r.rect = c.rect;
             r.src = c.src;
             r.color = c.color * it.modulate;

@@ -16,6 +16,7 @@ struct RecordedCommand {
     const CanvasItem* item = nullptr;
     CanvasCommandKind kind = CanvasCommandKind::RECT;
     const Texture* texture = nullptr;
+    TextureWrap wrap = TextureWrap::CLAMP;  // the texture's wrap mode when drawn
     Rect2 rect;             // local space, as drawn
     Rect2 src;
     Color color;            // command colour x the item's modulate

@@ -49,4 +49,11 @@ void Texture::set_filter(TextureFilter f) {
     ++_version;
 }
 
+void Texture::set_wrap(TextureWrap w) {
+    if (w == _wrap) return;
+    _wrap = w;
+    _filter_dirty = true;
+    ++_version;
+}
+
 }  // namespace jv

@@ -13,6 +13,9 @@
 namespace jv {
 
 enum class TextureFilter : uint8_t { NEAREST, LINEAR };
+// How texture coordinates outside 0..1 are sampled: the edge pixels stretched (the default for
+// every texture) or the picture tiled, for surfaces whose coordinates come from map positions.
+enum class TextureWrap : uint8_t { CLAMP, REPEAT };
 
 class Texture;
 using TextureRef = std::shared_ptr<Texture>;
@@ -39,6 +42,8 @@ public:
     Vec2 sizef() const { return Vec2(size()); }
     TextureFilter filter() const { return _filter; }
     void set_filter(TextureFilter f);
+    TextureWrap wrap() const { return _wrap; }
+    void set_wrap(TextureWrap w);
 
     // Where the texture was loaded from ("" when made in code); for logs and tests.
     const std::string& source() const { return _source; }
@@ -53,7 +58,8 @@ public:
         _gpu_owner = owner;
         _full_dirty = true;
     }
-    // What changed since the GPU copy was made: everything, a rectangle, or the filter.
+    // What changed since the GPU copy was made: everything, a rectangle, or the sampling (filter
+    // or wrap mode).
     bool gpu_full_dirty() const { return _full_dirty; }
     bool gpu_region_dirty() const { return _region_dirty; }
     Rect2i gpu_dirty_rect() const { return _dirty_rect; }
@@ -71,6 +77,7 @@ private:
     Image _image;
     std::string _source;
     TextureFilter _filter = TextureFilter::LINEAR;
+    TextureWrap _wrap = TextureWrap::CLAMP;
     uint32_t _gpu_id = 0;
     uint64_t _gpu_owner = 0;
     bool _full_dirty = true;

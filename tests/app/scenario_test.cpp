@@ -115,6 +115,26 @@ TEST_F(ScenarioTest, ThePlacementToolsRunAsThePlayerDragsThem) {
     EXPECT_TRUE(run.log().contains("refused: NO_TOOL"));
 }
 
+TEST_F(ScenarioTest, PropsArePutOnTheMapByKind) {
+    ScenarioRunner run(ScenarioFile::parse(R"({"map": "beta", "seed": 3, "days": 1, "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45]},
+        {"at": [0, 1], "do": "prop", "kind": "sema", "cell": [24, 40], "look": "gilded"},
+        {"at": [0, 1], "do": "prop", "kind": "krathong", "cell": [24, 41]},
+        {"at": [0, 1], "do": "prop", "kind": "funeral", "cell": [24, 42]},
+        {"at": [0, 2], "do": "prop", "kind": "sema", "cell": [24, 43], "look": "shiny"},
+        {"at": [0, 2], "do": "prop", "kind": "pagoda", "cell": [24, 43]}]})"),
+                       options());
+    ASSERT_EQ(run.run(), 0) << run.message();
+    Node* agents = run.agents();
+    ASSERT_NE(agents, nullptr);
+    int stones = 0;
+    for (Node* n : agents->children()) stones += n->name() == "SemaStone";
+    EXPECT_EQ(stones, 1);
+    EXPECT_EQ(agents->get_node("Krathong"), nullptr) << "it floated away hours ago";
+    EXPECT_TRUE(run.log().contains("refused: UNKNOWN_LOOK"));
+    EXPECT_TRUE(run.log().contains("refused: UNKNOWN_KIND"));
+}
+
 TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     ScenarioRunner run(ScenarioFile::parse(R"({"days": 0})"), options());
     ASSERT_EQ(run.run(), 0);

@@ -1,8 +1,10 @@
 // map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
 // founded, a dozen buildings complete and some walkers on the roads.
 //   map_view OUT.png [--hour H[:MM]] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
-// --hour sets the time of day (noon by default), --rain shows it raining at full strength, and
-// --overlay shows a map reading: calm, clean or access.
+//            [--props]
+// --hour sets the time of day (noon by default), --rain shows it raining at full strength,
+// --overlay shows a map reading: calm, clean or access, and --props puts one of each map prop in the
+// temple (the sema stone in its three looks) and a krathong on the nearest water.
 // --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
 // the camera on a cell (the temple by default). Exit code 1 when nothing can be drawn, 2 for a
 // malformed command line.
@@ -22,15 +24,63 @@
 #include "view/camera.hpp"
 #include "view/rain_view.hpp"
 #include "app/demo_map.hpp"
+#include "buildings/building_registry.hpp"
 #include "world/iso_grid.hpp"
+#include "world/map_props.hpp"
+#include "world/road_map.hpp"
+#include "world/terrain.hpp"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] "
-                 "[--walkers N]\n");
+                 "[--walkers N] [--props]\n");
     return 2;
+}
+
+// A free cell of open ground: no building, road or terrain on it.
+bool free_cell(jv::Node* world, jv::Vec2i c) {
+    auto* registry = world->get<jv::BuildingRegistry>("Entities/Buildings");
+    auto* roads = world->get<jv::RoadMap>("RoadMap");
+    return jv::IsoGrid::is_in_bounds(c) && jv::terrain().kind_at(c) == jv::Terrain::NONE &&
+           !(registry && registry->building_at(c)) && !(roads && roads->has_road(c));
+}
+
+// One prop of every kind on free cells beside the gate road (the pha pa tree and the rains candle on
+// the two sides of one cell, as at a door), a krathong on the water nearest the gate.
+void place_props(jv::Node* world) {
+    struct Sample {
+        const char* kind;
+        const char* look;
+        jv::Vec2i cell;
+    };
+    static constexpr Sample SAMPLES[] = {
+        {"sema", "pit", {31, 42}},    {"sema", "gilded", {32, 42}},  {"sema", "sema", {33, 42}},
+        {"sand_stupa", "", {31, 44}}, {"sand_stupa", "", {32, 44}},  {"funeral", "", {33, 44}},
+        {"pha_pa", "", {35, 43}},     {"rains_candle", "", {35, 43}}, {"klot", "", {35, 41}},
+    };
+    for (const Sample& s : SAMPLES) {
+        jv::Vec2i at = s.cell;
+        for (int d = 0; d < 6 && !free_cell(world, at); ++d) at = s.cell + jv::Vec2i(d + 1, 0);
+        std::string why;
+        if (!jv::MapProps::place(world, s.kind, at, s.look, &why))
+            std::fprintf(stderr, "map_view: no %s at %d,%d (%s)\n", s.kind, at.x, at.y, why.c_str());
+    }
+    jv::Vec2i best = jv::IsoGrid::NO_CELL;
+    int best_d = 1 << 30;
+    for (const jv::Vec2i& c : jv::terrain().cells_of(jv::Terrain::WATER)) {
+        bool open_water = true;  // afloat, not on the shore
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                open_water = open_water && jv::terrain().kind_at(c + jv::Vec2i(dx, dy)) == jv::Terrain::WATER;
+        if (!open_water) continue;
+        const int d = std::abs(c.x - jv::DemoMap::GATE.x) + std::abs(c.y - jv::DemoMap::GATE.y);
+        if (d < best_d) best = c, best_d = d;
+    }
+    if (best == jv::IsoGrid::NO_CELL) return;
+    jv::MapProps::place(world, "krathong", best, "");
+    std::fprintf(stderr, "map_view: a krathong on the water at %d,%d\n", best.x, best.y);
 }
 
 bool parse_int(const std::string& s, int lo, int hi, int& out) {
@@ -48,7 +98,7 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     std::string zoom, overlay;
     int hour = 12, minute = 0, walkers = 16;
-    bool rain = false, has_cell = false;
+    bool rain = false, has_cell = false, props = false;
     jv::Vec2i cell{0, 0};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -77,6 +127,8 @@ int main(int argc, char** argv) {
             has_cell = true;
         } else if (a == "--overlay") {
             if (!next(overlay) || (overlay != "calm" && overlay != "clean" && overlay != "access")) return usage();
+        } else if (a == "--props") {
+            props = true;
         } else if (a == "--walkers") {
             if (!next(v) || !parse_int(v, 0, 5000, walkers)) return usage();
         } else {
@@ -105,6 +157,7 @@ int main(int argc, char** argv) {
                 clock->hour = hour;
                 if (minute > 0) clock->fast_forward(minute / 60.0);
             }
+            if (props) place_props(world);
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
                 if (auto* view = world->get<jv::RainView>("RainView")) view->amount = 1.0;

@@ -238,3 +238,43 @@ TEST_F(RenderFrameTest, ClipRectanglesNestInWindowPixelsAtTheInterfaceScale) {
 
 }  // namespace
 }  // namespace jv
+
+namespace jv {
+namespace {
+
+// Draws its texture over a rect twice the texture's size (coordinates past the edge).
+class Tiled : public CanvasItem {
+public:
+    Tiled(std::string name, TextureRef t) : CanvasItem(std::move(name)), texture(std::move(t)) {}
+    TextureRef texture;
+
+protected:
+    void draw(Canvas& canvas) override {
+        canvas.draw_texture_rect_region(texture, Rect2(0, 0, 8, 8), Rect2(0, 0, 8, 8));
+    }
+};
+
+TEST_F(RenderFrameTest, TexturesClampUnlessSetToRepeatAndTheRecordCarriesTheMode) {
+    TextureRef plain = Texture::from_image(Image(4, 4));
+    TextureRef water = Texture::from_image(Image(4, 4));
+    EXPECT_EQ(plain->wrap(), TextureWrap::CLAMP);
+    water->clear_gpu_dirty();
+    const uint64_t before = water->version();
+    water->set_wrap(TextureWrap::REPEAT);
+    EXPECT_TRUE(water->gpu_filter_dirty()) << "the GPU copy takes the new mode";
+    EXPECT_GT(water->version(), before);
+    water->clear_gpu_dirty();
+    water->set_wrap(TextureWrap::REPEAT);
+    EXPECT_FALSE(water->gpu_filter_dirty()) << "the same mode again changes nothing";
+
+    root()->make_child<Tiled>("Plain", plain);
+    root()->make_child<Tiled>("Water", water);
+    step_frames(1);
+    ASSERT_EQ(renderer.commands().size(), 2u);
+    EXPECT_EQ(renderer.commands()[0].wrap, TextureWrap::CLAMP);
+    EXPECT_EQ(renderer.commands()[1].wrap, TextureWrap::REPEAT);
+    EXPECT_EQ(renderer.commands()[1].texture, water.get());
+}
+
+}  // namespace
+}  // namespace jv

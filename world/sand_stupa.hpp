@@ -1,0 +1,42 @@
+#pragma once
+// SandStupa: the little stupa of heaped sand with a pennant on a pole that villagers build in the
+// yard on a festival day. A drawing node under `Agents` without behaviour of its own: the festival
+// scene places it on a cell and removes it from its gone day on. It is not saved.
+
+#include "engine/core/math.hpp"
+#include "engine/render/canvas_item.hpp"
+#include "engine/render/texture.hpp"
+
+namespace jv {
+
+class SandStupa : public CanvasItem {
+public:
+    static constexpr const char* ART = "assets/props/sand_stupa.png";
+    // The picture's top edge stands FOOT_ROW - 2 pixels above the position.
+    static constexpr float FOOT_ROW = 28.0f;
+    static constexpr Color SAND = Color::hex(0xD8C08E);
+    static constexpr Color SAND_SHADE = Color::hex(0xB59C6C);
+    static constexpr Color SAND_DARK = Color::hex(0x8E7752);
+    static constexpr Color POLE = Color::hex(0x4E3B29);
+    static constexpr Color FLAG = Color::hex(0xD9654F);
+
+    // Set by the placer before it enters the map.
+    Vec2i cell;
+    // The clock's total days from which the scene removes it (the prop does not read it).
+    int gone_on_day = 0;
+
+    SandStupa();
+    const TextureRef& texture() const { return _texture; }
+
+    void enter_tree() override;
+
+protected:
+    void draw(Canvas& canvas) override;
+
+private:
+    TextureRef _texture;
+    double _art_scale = 1.0;
+    bool _looked_up = false;
+};
+
+}  // namespace jv
