@@ -365,6 +365,80 @@ TEST_F(TempleLifeTest, TheLongStayLineIsWrittenToTheUserFolderAndKeptWhenTheFile
     EXPECT_NE(life().long_stay_lines[1].find("%s%n%d"), String::npos);
 }
 
+TEST_F(TempleLifeTest, ASeededHolyDayOnTheTestMap) {
+    // Ways east of the temple road, a sala for the precepts, a yard of three cells and a tree.
+    std::vector<Vec2i> ways;
+    for (int y = 14; y <= 18; ++y)
+        for (int x = 16; x <= 20; ++x) ways.push_back({x, y});
+    for (int y = 14; y <= 16; ++y) ways.push_back({15, y});  // joined to the temple road
+    roads().add_given(ways);
+    Building* sala = place("sala_rai", {15, 17});
+    for (Vec2i at : {Vec2i{17, 17}, Vec2i{18, 17}, Vec2i{19, 17}}) place("temple_yard", at);
+    place("tree_large", {18, 15});
+    ASSERT_TRUE(sala->has_access());
+    set("kids", "chance_per_day", 1.0);
+    set("long_stay", "hours", 4.0);
+    const Dictionary l = db().balance.get_dict("life");
+    const int precepts_sent = int(l.get_dict("precepts").get_float("hour") - l.get_dict("precepts").get_float("set_out_hours"));
+    const int end_hour = int(l.get_dict("precepts").get_float("end_hour"));
+    const int sweepers_sent = int(l.get_dict("sweepers").get_float("hour") - l.get_dict("sweepers").get_float("set_out_hours"));
+    const int kids_hour = int(l.get_dict("kids").get_float("hour"));
+    TempleDog* mother = dog({16, 14});
+    TempleDog* pup = dog({17, 14}, mother);
+    // A visitor who never leaves its shelter: the watchdog's case.
+    auto v = std::make_unique<Villager>();
+    v->setup(NONG_BUA, GATE, &paths(), &reg(), "nong_bua");
+    Villager* stuck = agents()->add_child(std::move(v));
+    stuck->set_grid_pos(Vec2(20, 18));
+    stuck->state = Villager::State::SHELTER;
+    stuck->walk_to({20, 18});
+
+    clock().hour = 0;
+    clock().is_wan_phra = true;
+    Villager::seed(4);
+    life().seed(4);
+    struct Seen {
+        bool elders_inside_at_noon = false, elders_left_by_end = false, swept = false, ran = false, dogs_followed = false;
+    } seen;
+    for (int h = 0; h < 22; ++h) {
+        for (int i = 0; i < 50; ++i) {
+            clock().fast_forward(0.02);
+            step_frames(1);
+            const std::vector<FestivalGoer*> elders = with_label("LIFE_PRECEPTS");
+            if (clock().hour == 12 && !elders.empty())
+                seen.elders_inside_at_noon = std::all_of(elders.begin(), elders.end(), [&](FestivalGoer* g) {
+                    return g->state == FestivalGoer::State::STAYING && !g->is_visible();
+                });
+            if (clock().hour == end_hour + 1 && !elders.empty())
+                seen.elders_left_by_end = std::none_of(elders.begin(), elders.end(), [](FestivalGoer* g) {
+                    return g->state == FestivalGoer::State::STAYING;
+                });
+            for (FestivalGoer* g : with_label("LIFE_SWEEPER"))
+                if (g->state == FestivalGoer::State::STAYING && g->activity() == "sweep") seen.swept = true;
+            for (FestivalGoer* g : with_label("LIFE_CHILD"))
+                if (g->state == FestivalGoer::State::IN_ROUTE && g->activity() == "play") seen.ran = true;
+            if (clock().hour == kids_hour && dynamic_cast<FestivalGoer*>(mother->following())) seen.dogs_followed = true;
+        }
+        // The hour now is h + 1.
+        if (h + 2 == precepts_sent) EXPECT_TRUE(with_label("LIFE_PRECEPTS").empty());
+        if (h + 1 == precepts_sent) EXPECT_FALSE(with_label("LIFE_PRECEPTS").empty()) << "sent at " << precepts_sent;
+        if (h + 1 == sweepers_sent) EXPECT_FALSE(with_label("LIFE_SWEEPER").empty()) << "sent at " << sweepers_sent;
+    }
+    EXPECT_TRUE(seen.elders_inside_at_noon);
+    EXPECT_TRUE(seen.elders_left_by_end);
+    EXPECT_TRUE(seen.swept);
+    EXPECT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.dogs_followed);
+    EXPECT_EQ(pup->following(), nullptr);
+    EXPECT_NE(std::find(milestones.begin(), milestones.end(), "children_play"), milestones.end());
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(book[0].rfind("festival:", 0), 0u);
+    // The stuck visitor was sent home after four hours; its line is in the user folder's log.
+    const String file = Files::read_text(user_dir() + "/logs/long_stays.txt").value_or("");
+    EXPECT_NE(file.find("sent home"), String::npos);
+    EXPECT_NE(file.find("villager SHELTER"), String::npos);
+}
+
 TEST_F(TempleLifeTest, BrokenLifeDataTakesTheDefaultsWithALogLine) {
     place("temple_yard", {15, 18});
     place("temple_yard", {16, 18});
