@@ -14,9 +14,11 @@
 #include "ui/placement_controller.hpp"
 
 // The simulation nodes beside the map.
+#include "systems/alms_round.hpp"
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/food_system.hpp"
 #include "systems/meal_routine.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/monk_routine.hpp"
@@ -26,6 +28,7 @@
 #include "systems/soundscape.hpp"
 #include "systems/temple_life.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 
 namespace jv {
 
@@ -47,6 +50,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<EraGoals>();
     root->make_child<RequestManager>();
     root->make_child<VillageManager>();
+    root->make_child<VillagerSpawner>();
     root->make_child<MonkManager>();
     // The roster's start comes before the routine's first re-plan.
     root->make_child<MonkRoutine>();
@@ -54,6 +58,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<TempleBoys>();
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
+    root->make_child<FoodSystem>();
+    root->make_child<AlmsRound>();
     root->make_child<MealRoutine>();
     root->make_child<Soundscape>();
     // Everyday temple life reads the day's leftovers at the meal hour, after the food is settled.

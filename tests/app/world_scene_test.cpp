@@ -14,9 +14,10 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
     std::vector<std::string> names;
     for (Node* n : world()->children()) names.push_back(n->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "PlacementController",
-                                               "EraGoals", "RequestManager", "VillageManager", "MonkManager",
+                                               "EraGoals", "RequestManager", "VillageManager", "VillagerSpawner",
+                                               "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
-                                               "MealRoutine", "Soundscape", "TempleLife"}));
+                                               "FoodSystem", "AlmsRound", "MealRoutine", "Soundscape", "TempleLife"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }
