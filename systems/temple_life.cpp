@@ -21,7 +21,9 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "systems/food_system.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/temple_area.hpp"
@@ -121,6 +123,16 @@ Node* TempleLife::_agents() const {
     Node* a = get_node(agents_path);
     if (!a) _missing("walkers' node");
     return a;
+}
+
+FoodSystem* TempleLife::_food() const {
+    auto* f = get<FoodSystem>(food_system_path);
+    if (!f) _missing("food system");
+    return f;
+}
+
+VillagerSpawner* TempleLife::_spawner() const {
+    return parent() ? dynamic_cast<VillagerSpawner*>(parent()->get_node(SPAWNER_NAME)) : nullptr;
 }
 
 double TempleLife::_now() const {
@@ -236,8 +248,31 @@ int TempleLife::sweep_yard(double start) {
     if (cells.empty()) return 0;
     VillageRef village = vm->pick_spawn_village(_rng);
     if (!village) return 0;
-    const int wanted = std::min(draw_count(_rng, rec, path, {1.0, 2.0}), int(cells.size()));
+    int wanted = std::min(draw_count(_rng, rec, path, {1.0, 2.0}), int(cells.size()));
+    const SceneHours hours = scene_hours(rec, path, 7);
+    VillagerSpawner* spawner = _spawner();
+    // With the spawner the sweepers are some of the village's planned visitors, not extra ones.
+    if (spawner) wanted = spawner->reserve(village->id, wanted, hours.hour);
     const double stay = LifeKeys::real(rec, path, "stay_hours", 1.5, Rule::non_negative);
+    const double merit_hours = LifeKeys::real(rec, path, "merit_hours", 0.5, Rule::non_negative);
+
+    // Where they make merit afterwards: the visit building nearest the first yard cell.
+    Building* merit = nullptr;
+    if (spawner) {
+        std::vector<String> visit;
+        if (const DataDB* db = data())
+            for (const Variant& v : db->balance.get_dict("villagers").get_array("visit_buildings"))
+                if (v.is_string()) visit.push_back(v.as_string());
+        double best = 0.0;
+        for (Building* b : reg->completed_of(visit)) {
+            if (!b->has_access()) continue;
+            const double d = dist(b->anchor(), cells.front());
+            if (!merit || d < best) {
+                merit = b;
+                best = d;
+            }
+        }
+    }
     int sent = 0;
     for (int i = 0; i < wanted && !cells.empty(); ++i) {
         const size_t k = size_t(_rng.pick_index(cells.size()));
@@ -246,6 +281,16 @@ int TempleLife::sweep_yard(double start) {
         FestivalGoer* g = send_person({cell}, stay, LABEL_SWEEPER, "", village->id, [&](FestivalGoer& x) {
             x.stay_activity = "sweep";
             if (start >= 0.0 && std::isfinite(start)) x.start_at = start;
+            if (!spawner) return;
+            x.makes_merit = true;
+            x.merit_sala = merit;
+            x.registry = reg;
+            x.sanghathan = _rng.randf() < VillagerSpawner::sanghathan_chance(village->faith);
+            spawner->count_sent();
+            if (merit) {
+                const Vec2i door = pf->entrance_for(*merit, cell);
+                if (door != Agent::NO_CELL) x.next_leg = {{door}, merit_hours, "merit"};
+            }
         });
         if (g) ++sent;
     }
@@ -362,8 +407,34 @@ void TempleLife::dogs_play() {
 // Leftovers
 
 bool TempleLife::share_leftovers() {
-    // Nothing is known of the day's leftovers without the food system.
-    return false;
+    const Dictionary rec = LifeKeys::record("leftovers");
+    const char* path = "life.leftovers";
+    FoodSystem* food = _food();
+    BuildingRegistry* reg = _registry();
+    if (!food || !reg) return false;
+    if (food->last_leftover < LifeKeys::real(rec, path, "min_portions", 0.3, Rule::non_negative)) return false;
+    // The door: of the first kitchen that has one, else of the first shelter that has one.
+    Vec2i door = Agent::NO_CELL;
+    for (Building* b : reg->buildings()) {
+        if (b->building_id() != "kitchen" || !b->is_complete()) continue;
+        door = _gate_door(*b);
+        if (door != Agent::NO_CELL) break;
+    }
+    if (door == Agent::NO_CELL)
+        for (Building* b : reg->buildings()) {
+            if (!is_shelter_id(b->building_id()) || !b->is_complete()) continue;
+            door = _gate_door(*b);
+            if (door != Agent::NO_CELL) break;
+        }
+    if (door == Agent::NO_CELL) return false;
+    send_person({door}, LifeKeys::real(rec, path, "stay_hours", 0.5, Rule::non_negative), LABEL_LEFTOVERS, LOOK_ELDER,
+                "", [](FestivalGoer& x) {
+                    x.stay_activity = "take_home";
+                    x.home_activity = "take_home";
+                });
+    const double dog_hours = LifeKeys::real(rec, path, "dog_hours", 1.5, Rule::non_negative);
+    for (TempleDog* d : dogs()) d->come_to_eat(door, dog_hours);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,11 +33,13 @@ class Agent;
 class Building;
 class BuildingRegistry;
 class FestivalGoer;
+class FoodSystem;
 class MonkFigure;
 class Pathfinding;
 class RoadMap;
 class TempleDog;
 class VillageManager;
+class VillagerSpawner;
 
 class TempleLife : public Node {
 public:
@@ -115,6 +117,9 @@ private:
     VillageManager* _villages() const;
     RoadMap* _roads() const;
     Node* _agents() const;
+    FoodSystem* _food() const;
+    // The sibling "VillagerSpawner", or null (no message: it may be left out).
+    VillagerSpawner* _spawner() const;
 
     void _missing(const char* what) const;
 

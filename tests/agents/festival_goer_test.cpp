@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         start_world();
+        without_visitor_plan();  // only the villagers a test makes itself
         clock().set_speed_index(0);
         clock().hour = 9;
         Villager::seed(3);

@@ -20,7 +20,9 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "systems/temple_life.hpp"
+#include "systems/food_system.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 #include "tests/support/world_env.hpp"
 #include "view/rain_view.hpp"
 #include "world/pathfinding.hpp"
@@ -43,6 +45,8 @@ protected:
         clock().hour = 9;
         Villager::seed(9);
         life().seed(21);
+        // The spawner stays (the sweepers need it) but sends nobody of its own.
+        spawner().plan.clear();
         events().merit_made.connect([this](Vec2 at, double funds, double faith) { merits.push_back({at, funds, faith}); });
         events().book_written.connect([this](const String& text, const String& cat) { book.push_back(cat + ":" + text); });
         events().milestone.connect([this](const String& kind) { milestones.push_back(kind); });
@@ -55,6 +59,8 @@ protected:
     TempleLife& life() { return *world()->get<TempleLife>("TempleLife"); }
     BuildingRegistry& reg() { return *world()->get<BuildingRegistry>("Entities/Buildings"); }
     VillageManager& villages() { return *world()->get<VillageManager>("VillageManager"); }
+    VillagerSpawner& spawner() { return *world()->get<VillagerSpawner>("VillagerSpawner"); }
+    FoodSystem& food() { return *world()->get<FoodSystem>("FoodSystem"); }
     Node* agents() { return world()->get_node("Entities/Agents"); }
     void set(const char* record, const char* key, const Variant& v) {
         Dictionary l = db().balance.get_dict("life");
@@ -201,6 +207,7 @@ TEST_F(TempleLifeTest, EldersKeepThePreceptsInsideUntilTheEndHour) {
 }
 
 TEST_F(TempleLifeTest, SweepersEachTakeAYardCellOfTheirOwn) {
+    without_visitor_plan();
     for (Vec2i at : {Vec2i{15, 18}, Vec2i{16, 18}, Vec2i{17, 18}}) ASSERT_NE(place("temple_yard", at), nullptr);
     set("sweepers", "count", Array{5, 5});
     EXPECT_EQ(life().sweep_yard(), 3);
@@ -214,6 +221,89 @@ TEST_F(TempleLifeTest, SweepersEachTakeAYardCellOfTheirOwn) {
     }
     std::sort(cells.begin(), cells.end(), [](Vec2i a, Vec2i b) { return a.x < b.x; });
     EXPECT_EQ(cells, (std::vector<Vec2i>{{15, 18}, {16, 18}, {17, 18}}));
+}
+
+TEST_F(TempleLifeTest, WithTheSpawnerSweepersArePlannedVisitorsWhoMakeMeritAfterwards) {
+    for (Vec2i at : {Vec2i{15, 18}, Vec2i{16, 18}, Vec2i{17, 18}}) ASSERT_NE(place("temple_yard", at), nullptr);
+    Building* sala = place("sala_rai", {15, 17});
+    ASSERT_TRUE(sala->has_access());
+    set("sweepers", "count", Array{5, 5});
+    // Two planned visitors of every village at the sweepers' hour, one later.
+    for (const VillageRef& v : villages().villages) {
+        spawner().plan[7].push_back(v->id);
+        spawner().plan[7].push_back(v->id);
+        spawner().plan[11].push_back(v->id);
+    }
+    const int today = spawner().visitors_today;
+    ASSERT_EQ(life().sweep_yard(), 3) << "two at 7:00, then the nearest later hour";
+    EXPECT_EQ(spawner().visitors_today, today + 3) << "counted as the day's visitors";
+    const std::vector<FestivalGoer*> sweepers = with_label("LIFE_SWEEPER");
+    ASSERT_EQ(sweepers.size(), 3u);
+    const String village = sweepers[0]->village_id;
+    EXPECT_EQ(spawner().planned(village), 0) << "taken out of the plan";
+    for (FestivalGoer* g : sweepers) {
+        EXPECT_TRUE(g->makes_merit);
+        EXPECT_EQ(g->merit_sala.get(), sala);
+        EXPECT_EQ(g->registry.get(), &reg());
+        ASSERT_TRUE(g->has_next_leg());
+        EXPECT_EQ(g->next_leg.route, std::vector<Vec2i>{paths().entrance_for(*sala, g->route.front())});
+        EXPECT_EQ(g->next_leg.stay_activity, "merit");
+        EXPECT_DOUBLE_EQ(g->next_leg.stay_hours, 0.5);
+    }
+    // Nobody left in the plan: nobody sweeps.
+    for (FestivalGoer* g : sweepers) agents()->remove_child(g);
+    EXPECT_EQ(life().sweep_yard(), 0);
+}
+
+TEST_F(TempleLifeTest, LeftoversBringAnElderAndTheFreeDogsToTheKitchenDoor) {
+    Building* kitchen = place("kitchen", {15, 16});
+    ASSERT_TRUE(kitchen->is_complete());
+    TempleDog* free_dog = dog({14, 17});
+    TempleDog* busy = dog({14, 18});
+    auto f = std::make_unique<MonkFigure>();
+    f->setup(&paths());
+    busy->follow(agents()->add_child(std::move(f)));
+    const Vec2i door = paths().entrance_for(*kitchen, roads().gate);
+    ASSERT_NE(door, Agent::NO_CELL);
+    struct Case {
+        double leftover;
+        bool shared;
+    } cases[] = {{0.29, false}, {0.0, false}, {0.3, true}};
+    for (const Case& c : cases) {
+        food().last_leftover = c.leftover;
+        EXPECT_EQ(life().share_leftovers(), c.shared) << c.leftover;
+        EXPECT_EQ(with_label("LIFE_LEFTOVERS_ELDER").size(), c.shared ? 1u : 0u) << c.leftover;
+        EXPECT_EQ(free_dog->activity(), c.shared ? "eat" : "") << c.leftover;
+    }
+    FestivalGoer* elder = with_label("LIFE_LEFTOVERS_ELDER")[0];
+    EXPECT_EQ(elder->route, std::vector<Vec2i>{door});
+    EXPECT_EQ(elder->stay_activity, "take_home");
+    EXPECT_EQ(elder->home_activity, "take_home");
+    EXPECT_EQ(elder->art, "villager_elder");
+    EXPECT_EQ(free_dog->destination(), door);
+    EXPECT_EQ(busy->activity(), "follow") << "a dog following a monk ignores the call";
+    // Without a kitchen the first shelter's door serves; without either nothing happens.
+    remove(kitchen);
+    for (FestivalGoer* g : all<FestivalGoer>()) agents()->remove_child(g);
+    EXPECT_FALSE(life().share_leftovers());
+    Building* sala = place("sala_rai", {15, 17});
+    EXPECT_TRUE(life().share_leftovers());
+    EXPECT_EQ(with_label("LIFE_LEFTOVERS_ELDER")[0]->route, std::vector<Vec2i>{paths().entrance_for(*sala, roads().gate)});
+}
+
+TEST_F(TempleLifeTest, AVisitorTakenOffByTheWatchdogLeavesTheSpawnersCount) {
+    set("long_stay", "hours", 0.0);
+    set("long_stay", "remove_after_hours", 0.0);
+    Villager* v = spawner().spawn_from("nong_bua");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(spawner().on_map, 1);
+    WeakRef<Villager> ref(v);
+    EXPECT_EQ(life().check_long_stays(), 1);  // sent home
+    EXPECT_EQ(life().check_long_stays(), 1);  // still here: taken off
+    step_frames(1);
+    EXPECT_FALSE(ref.valid());
+    EXPECT_EQ(spawner().on_map, 0);
+    EXPECT_EQ(life().long_stay_lines.size(), 2u);
 }
 
 TEST_F(TempleLifeTest, RainAtTheSweepersHourKeepsThemAwayAllDay) {
@@ -393,14 +483,22 @@ TEST_F(TempleLifeTest, ASeededHolyDayOnTheTestMap) {
     stuck->state = Villager::State::SHELTER;
     stuck->walk_to({20, 18});
 
+    // Planned visitors for the sweepers to come from, and food enough to leave some over.
+    for (const VillageRef& vr : villages().villages) spawner().plan[sweepers_sent + 1].assign(3, vr->id);
+    std::vector<String> donations;
+    events().villager_donated.connect([&](const String& id, double, double) { donations.push_back(id); });
+    const int leftovers_hour = int(l.get_dict("leftovers").get_float("hour"));
+
     clock().hour = 0;
     clock().is_wan_phra = true;
     Villager::seed(4);
     life().seed(4);
     struct Seen {
         bool elders_inside_at_noon = false, elders_left_by_end = false, swept = false, ran = false, dogs_followed = false;
+        bool leftovers_elder = false, sweeper_merit = false;
     } seen;
     for (int h = 0; h < 22; ++h) {
+        if (h == 0) ASSERT_TRUE(food().add_food(20.0));
         for (int i = 0; i < 50; ++i) {
             clock().fast_forward(0.02);
             step_frames(1);
@@ -413,8 +511,12 @@ TEST_F(TempleLifeTest, ASeededHolyDayOnTheTestMap) {
                 seen.elders_left_by_end = std::none_of(elders.begin(), elders.end(), [](FestivalGoer* g) {
                     return g->state == FestivalGoer::State::STAYING;
                 });
-            for (FestivalGoer* g : with_label("LIFE_SWEEPER"))
+            for (FestivalGoer* g : with_label("LIFE_SWEEPER")) {
                 if (g->state == FestivalGoer::State::STAYING && g->activity() == "sweep") seen.swept = true;
+                if (g->merit_done()) seen.sweeper_merit = true;
+            }
+            for (FestivalGoer* g : with_label("LIFE_LEFTOVERS_ELDER"))
+                if (clock().hour == leftovers_hour && g->stay_activity == "take_home") seen.leftovers_elder = true;
             for (FestivalGoer* g : with_label("LIFE_CHILD"))
                 if (g->state == FestivalGoer::State::IN_ROUTE && g->activity() == "play") seen.ran = true;
             if (clock().hour == kids_hour && dynamic_cast<FestivalGoer*>(mother->following())) seen.dogs_followed = true;
@@ -429,6 +531,10 @@ TEST_F(TempleLifeTest, ASeededHolyDayOnTheTestMap) {
     EXPECT_TRUE(seen.swept);
     EXPECT_TRUE(seen.ran);
     EXPECT_TRUE(seen.dogs_followed);
+    EXPECT_TRUE(seen.sweeper_merit);
+    EXPECT_TRUE(seen.leftovers_elder) << "the leftovers elder comes at the meal hour";
+    EXPECT_GE(spawner().visitors_today, 1) << "the sweepers count as visitors";
+    EXPECT_FALSE(donations.empty());
     EXPECT_EQ(pup->following(), nullptr);
     EXPECT_NE(std::find(milestones.begin(), milestones.end(), "children_play"), milestones.end());
     ASSERT_EQ(book.size(), 1u);
@@ -440,6 +546,7 @@ TEST_F(TempleLifeTest, ASeededHolyDayOnTheTestMap) {
 }
 
 TEST_F(TempleLifeTest, BrokenLifeDataTakesTheDefaultsWithALogLine) {
+    without_visitor_plan();  // the drawn count alone decides how many sweep
     place("temple_yard", {15, 18});
     place("temple_yard", {16, 18});
     place("temple_yard", {17, 18});
