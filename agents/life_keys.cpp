@@ -41,8 +41,17 @@ bool obeys(double v, LifeKeys::Rule rule) {
 
 }  // namespace
 
-void LifeKeys::log_once(const String& line) {
+namespace {
+std::vector<String>& said_lines() {
     static std::vector<String> said;
+    return said;
+}
+}  // namespace
+
+void LifeKeys::clear_logged() { said_lines().clear(); }
+
+void LifeKeys::log_once(const String& line) {
+    std::vector<String>& said = said_lines();
     if (std::find(said.begin(), said.end(), line) != said.end()) return;
     said.push_back(line);
     log_error("%s", line.c_str());

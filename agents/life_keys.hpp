@@ -38,6 +38,8 @@ public:
     static int hours_per_day();
     // Logs the line once per run (by its text).
     static void log_once(const String& line);
+    // Forgets what was logged (tests).
+    static void clear_logged();
 };
 
 }  // namespace jv

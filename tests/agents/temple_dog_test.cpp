@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "agents/life_keys.hpp"
 #include "agents/temple_dog.hpp"
 #include "agents/villager.hpp"
 #include "buildings/building_registry.hpp"
@@ -137,6 +138,7 @@ TEST_F(TempleDogTest, TheTimeOfDayTable) {
         {"the rains at 13:00", Variant(), Variant(), 2, 13, false, false},
         {"nap hours high to low take the default", Variant(), Array{15.0, 12.0}, 1, 13, false, true},
     };
+    LifeKeys::clear_logged();
     LogCapture log;
     for (const Case& c : cases) {
         Dictionary l = life();

@@ -8,6 +8,7 @@
 
 #include "agents/festival_goer.hpp"
 #include "agents/monk_figure.hpp"
+#include "agents/life_keys.hpp"
 #include "agents/temple_dog.hpp"
 #include "agents/villager.hpp"
 #include "buildings/building.hpp"
@@ -45,8 +46,10 @@ protected:
         clock().hour = 9;
         Villager::seed(9);
         life().seed(21);
-        // The spawner stays (the sweepers need it) but sends nobody of its own.
+        // The spawner stays (the sweepers need it) but sends nobody of its own; the weather is the
+        // tests' own, announced on the bus.
         spawner().plan.clear();
+        without_node("Soundscape");
         events().merit_made.connect([this](Vec2 at, double funds, double faith) { merits.push_back({at, funds, faith}); });
         events().book_written.connect([this](const String& text, const String& cat) { book.push_back(cat + ":" + text); });
         events().milestone.connect([this](const String& kind) { milestones.push_back(kind); });
@@ -560,6 +563,7 @@ TEST_F(TempleLifeTest, BrokenLifeDataTakesTheDefaultsWithALogLine) {
         {"a negative count", "count", Array{-2, 1}},
         {"negative hours", "stay_hours", -1.0},
     };
+    LifeKeys::clear_logged();
     for (const Case& c : cases) {
         for (FestivalGoer* g : all<FestivalGoer>()) agents()->remove_child(g);
         Dictionary l = db().balance.get_dict("life");
@@ -576,6 +580,7 @@ TEST_F(TempleLifeTest, BrokenLifeDataTakesTheDefaultsWithALogLine) {
     // Hours outside the day and a zero radius.
     set("precepts", "end_hour", 30);
     set(nullptr, "shelter_radius_cells", 0.0);
+    LifeKeys::clear_logged();
     LogCapture log;
     Building* sala = place("sala_rai", {15, 17});
     clock().hour = 6;
