@@ -7,6 +7,9 @@
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
+// The rain layer, which temple life adds to the scene.
+#include "view/rain_view.hpp"
+
 // The player's tools on the map.
 #include "ui/founding.hpp"
 #include "ui/placement_controller.hpp"
@@ -24,6 +27,7 @@
 #include "systems/request_manager.hpp"
 #include "systems/temple_boys.hpp"
 #include "systems/soundscape.hpp"
+#include "systems/temple_life.hpp"
 #include "systems/village_manager.hpp"
 #include "systems/villager_spawner.hpp"
 
@@ -62,6 +66,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<AlmsRound>();
     root->make_child<MealRoutine>();
     root->make_child<Soundscape>();
+    // Everyday temple life reads the day's leftovers at the meal hour, after the food is settled.
+    root->make_child<TempleLife>()->rain_view_maker = [] { return std::make_unique<RainView>(); };
     return root;
 }
 

@@ -8,7 +8,6 @@
 #include "view/ground_detail.hpp"
 #include "view/calm_overlay.hpp"
 #include "view/day_night.hpp"
-#include "view/rain_view.hpp"
 #include "view/shadow_layer.hpp"
 #include "world/founding.hpp"
 
@@ -84,7 +83,6 @@ bool MapView::add_to(Node* root, Options options) {
         roads->add_child(std::move(shadows));
     }
     root->add_child(std::make_unique<DayNight>());
-    root->add_child(std::make_unique<RainView>());
     if (!root->get_node(CalmOverlay::NODE_NAME)) {
         auto overlay = std::make_unique<CalmOverlay>();
         overlay->set_z_index(Z_OVERLAY);

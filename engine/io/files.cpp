@@ -157,6 +157,31 @@ bool Files::write_atomic(const String& path, std::string_view bytes) {
     return true;
 }
 
+bool Files::append(const String& path, std::string_view bytes) {
+    if (path.empty() || path.back() == '/') {
+        log_error("Files: cannot append to \"%s\": not a file path", path.c_str());
+        return false;
+    }
+    const String dir = parent_of(path);
+    if (!make_dirs(dir)) {
+        log_error("Files: cannot append to %s: the folder %s cannot be created", path.c_str(), dir.c_str());
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log_error("Files: cannot append to %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = write_all(fd, bytes.data(), bytes.size());
+    int saved_errno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved_errno = errno;
+    }
+    if (!ok) log_error("Files: cannot append to %s: %s", path.c_str(), std::strerror(saved_errno));
+    return ok;
+}
+
 bool Files::write_atomic(const String& path, const std::vector<uint8_t>& bytes) {
     return write_atomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -24,6 +24,10 @@ public:
     static bool write_atomic(const String& path, std::string_view bytes);
     static bool write_atomic(const String& path, const std::vector<uint8_t>& bytes);
 
+    // Adds the bytes at the end of the file, creating the file and its missing parent folders; the
+    // file is never emptied. False (logged) when it cannot be opened or written.
+    static bool append(const String& path, std::string_view bytes);
+
     // False when the file is missing, unreadable, not a regular file or larger than `max_bytes`;
     // `out` is then empty. A missing file is not logged; the other failures are.
     static bool read_bytes(const String& path, std::string& out, uint64_t max_bytes = DEFAULT_MAX_READ);

@@ -17,7 +17,7 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "EraGoals", "RequestManager", "VillageManager", "VillagerSpawner",
                                                "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
-                                               "FoodSystem", "AlmsRound", "MealRoutine", "Soundscape"}));
+                                               "FoodSystem", "AlmsRound", "MealRoutine", "Soundscape", "TempleLife"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }

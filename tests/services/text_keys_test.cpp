@@ -27,7 +27,9 @@ const std::set<std::string> NOT_TEXT_KEYS = {
     "GAME_LOCALE",
     // The villager's state names, written by the long-stay log.
     "TO_SALA", "IN_SALA", "TO_MONK", "AT_MONK", "TO_GATE", "TO_HOME", "TO_RESTROOM", "IN_RESTROOM", "TO_BODHI",
-    "AT_BODHI"};
+    "AT_BODHI",
+    // The festival goer's state names, written by the same log.
+    "TO_START", "IN_ROUTE"};
 
 // The code without its comments; string and character literals are kept whole.
 std::string strip_comments(const std::string& src) {

@@ -18,7 +18,7 @@ class RainViewTest : public ViewTest {};
 
 TEST_F(RainViewTest, RainFadesInAndOutOverTwoSeconds) {
     start();
-    auto* rain = node<RainView>("RainView");
+    auto* rain = node<RainView>("TempleLife/RainView");
     ASSERT_NE(rain, nullptr);
     EXPECT_FALSE(rain->is_visible());
     bus()->rain_changed.emit(true);
@@ -37,7 +37,7 @@ TEST_F(RainViewTest, RainFadesInAndOutOverTwoSeconds) {
 
 TEST_F(RainViewTest, DropsStandStillWhileThePlayerPauses) {
     start();
-    auto* rain = node<RainView>("RainView");
+    auto* rain = node<RainView>("TempleLife/RainView");
     bus()->rain_changed.emit(true);
     step_seconds(0.5);
     game_clock()->set_speed_index(0);

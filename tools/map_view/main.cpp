@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             if (props) place_props(world);
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
-                if (auto* view = world->get<jv::RainView>("RainView")) view->amount = 1.0;
+                if (auto* view = world->get<jv::RainView>("TempleLife/RainView")) view->amount = 1.0;
             }
             if (!overlay.empty())
                 if (auto* o = world->get<jv::CalmOverlay>("CalmOverlay")) o->set_mode(overlay);

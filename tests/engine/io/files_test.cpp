@@ -72,6 +72,25 @@ TEST_F(FilesTest, FailedWritesReportFailureAndLeaveNothingBehind) {
     EXPECT_EQ(Files::read_text(dir + "/plain").value_or("?"), "x");
 }
 
+TEST_F(FilesTest, AppendCreatesFoldersAndKeepsWhatTheFileHeld) {
+    const std::string path = dir + "/logs/deep/lines.txt";  // neither folder exists yet
+    ASSERT_TRUE(Files::append(path, "one\n"));
+    ASSERT_TRUE(Files::append(path, "two\n"));
+    EXPECT_EQ(Files::read_text(path).value_or("?"), "one\ntwo\n");
+    // A file written before is added to, never emptied.
+    ASSERT_TRUE(Files::write_atomic(dir + "/old.txt", std::string_view("kept\n")));
+    ASSERT_TRUE(Files::append(dir + "/old.txt", "more\n"));
+    EXPECT_EQ(Files::read_text(dir + "/old.txt").value_or("?"), "kept\nmore\n");
+
+    LogCapture log;
+    ASSERT_TRUE(Files::make_dirs(dir + "/folder"));
+    EXPECT_FALSE(Files::append(dir + "/old.txt/child.txt", "x"));  // the parent is a file
+    EXPECT_FALSE(Files::append(dir + "/folder", "x"));             // the target is a folder
+    EXPECT_FALSE(Files::append("", "x"));
+    EXPECT_EQ(log.errors().size(), 3u);
+    EXPECT_EQ(Files::read_text(dir + "/old.txt").value_or("?"), "kept\nmore\n");
+}
+
 TEST_F(FilesTest, ReadsRefuseMissingOddAndOversizedFiles) {
     std::string out = "stale";
     {
