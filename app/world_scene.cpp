@@ -14,7 +14,10 @@
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/event_system.hpp"
+#include "systems/festival_system.hpp"
 #include "systems/meal_routine.hpp"
+#include "systems/merit_events.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/monk_routine.hpp"
 #include "systems/ordination.hpp"
@@ -51,6 +54,10 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
     root->make_child<MealRoutine>();
+    // Rites, festivals and events, after the people they count and move.
+    root->make_child<MeritEvents>();
+    root->make_child<FestivalSystem>();
+    root->make_child<EventSystem>();
     root->make_child<Soundscape>();
     return root;
 }

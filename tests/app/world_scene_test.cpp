@@ -16,7 +16,8 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
     EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "PlacementController",
                                                "EraGoals", "RequestManager", "VillageManager", "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
-                                               "MealRoutine", "Soundscape"}));
+                                               "MealRoutine", "MeritEvents", "FestivalSystem", "EventSystem",
+                                               "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }
