@@ -112,6 +112,27 @@ TEST_F(FestivalSystemTest, ChecklistKindsAgainstTheTemple) {
     EXPECT_TRUE(items[1].as_dict().get_bool("met"));
 }
 
+TEST_F(FestivalSystemTest, WaterNearTheTemple) {
+    // The test map: a marsh around (9, 15), the gate at (14, 19) on the main road (y = 20), a river
+    // along x = 25 far from any place of the temple.
+    db().festival_settings.set("bank_cells", 4);
+    struct Case {
+        int within;
+        bool water;
+    } cases[] = {{0, false}, {3, false}, {5, true}};
+    for (const Case& c : cases) {
+        db().festival_settings.set("water_within_cells", c.within);
+        EXPECT_EQ(fs().has_water(), c.water) << "within " << c.within;
+    }
+    // A pond counts wherever it lies, once a road runs within the bank's reach of it.
+    db().festival_settings.set("water_within_cells", 0);
+    Building* far = build("lotus_pond", {3, 3});
+    EXPECT_FALSE(fs().has_water());
+    remove(far);
+    build("lotus_pond", {16, 16});
+    EXPECT_TRUE(fs().has_water());
+}
+
 TEST_F(FestivalSystemTest, TheFestivalDayAndItsSummary) {
     db().festivals = Array{parse(R"({"id": "big", "season": "hot", "day": 10, "name_en": "Big Day", "name_th": "วันใหญ่",
         "notify_en": "Big day!", "notify_th": "วันใหญ่!", "faith_each_village": 2.0,
