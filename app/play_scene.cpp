@@ -6,6 +6,7 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "ui/build_menu.hpp"
 #include "ui/hud.hpp"
 #include "ui/placement_controller.hpp"
 #include "ui/ui_scale.hpp"
@@ -27,6 +28,8 @@ std::unique_ptr<Node> PlayScene::build() {
     };
     MapView::add_to(root.get(), map);
     root->add_child(std::make_unique<HUD>());
+    // The build dock reads the play screen (phone mode, the guide) and sits above it.
+    root->add_child(std::make_unique<BuildMenu>());
     return root;
 }
 

@@ -11,11 +11,13 @@
 #include "ui/placement_controller.hpp"
 
 // The simulation nodes beside the map.
+#include "systems/alms_round.hpp"
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
+#include "systems/food_system.hpp"
 #include "systems/meal_routine.hpp"
 #include "systems/merit_events.hpp"
 #include "systems/monk_manager.hpp"
@@ -25,6 +27,7 @@
 #include "systems/temple_boys.hpp"
 #include "systems/soundscape.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 
 namespace jv {
 
@@ -46,6 +49,7 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<EraGoals>();
     root->make_child<RequestManager>();
     root->make_child<VillageManager>();
+    root->make_child<VillagerSpawner>();
     root->make_child<MonkManager>();
     // The roster's start comes before the routine's first re-plan.
     root->make_child<MonkRoutine>();
@@ -53,6 +57,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<TempleBoys>();
     root->make_child<Cleanliness>();
     root->make_child<BellTower>();
+    root->make_child<FoodSystem>();
+    root->make_child<AlmsRound>();
     root->make_child<MealRoutine>();
     // Rites, festivals and events, after the people they count and move.
     root->make_child<MeritEvents>();

@@ -257,11 +257,15 @@ bool BuildingRegistry::can_demolish(const Building& building) {
 
 void BuildingRegistry::demolish(Building* building) {
     if (!building || building->parent() != this || !can_demolish(*building)) return;
-    double paid = Building::stage_count(building->building_id()) > 0 ? paid_stages(*building) : building->cost();
-    for (int level = 2; level <= building->level(); ++level) paid += upgrade_cost_at(building->building_id(), level);
-    const double refund = paid * game_balance().get_float("demolish_refund_pct", 0.0);
+    const double refund = demolish_refund(*building);
     if (refund > 0.0) Funds::add(refund);
     remove(building);
+}
+
+double BuildingRegistry::demolish_refund(const Building& building) {
+    double paid = Building::stage_count(building.building_id()) > 0 ? paid_stages(building) : building.cost();
+    for (int level = 2; level <= building.level(); ++level) paid += upgrade_cost_at(building.building_id(), level);
+    return paid * game_balance().get_float("demolish_refund_pct", 0.0);
 }
 
 void BuildingRegistry::remove(Building* building) {

@@ -72,8 +72,12 @@ public:
     Building* place(const String& id, Vec2i anchor, int facing = 0, bool free = false, bool instant = false,
                     int variant = -1);
     bool move(Building* building, Vec2i anchor, int facing);
-    // Refund (the paid price and the levels reached, times "demolish_refund_pct") and removal.
+    // Refund (demolish_refund) and removal.
     void demolish(Building* building);
+    // What demolishing the building gives back: the price paid (the stages paid for a staged
+    // building) and the upgrades to the levels reached, times "demolish_refund_pct". The box
+    // preview shows this same figure.
+    static double demolish_refund(const Building& building);
     static bool can_demolish(const Building& building);
     // Takes the building off the map without any refund; it is freed at the end of the frame.
     void remove(Building* building);

@@ -209,7 +209,18 @@ void DataDB::_read_events() {
 }
 
 // The calendar's shape: one season per month, each named once, and festivals on those seasons.
+// Rectangle painting puts one building on each cell: a "paint_rect" building must be 1x1 (a larger
+// one is painted by dragging instead).
 void DataDB::_check_data() const {
+    for (const auto& [idv, def] : buildings) {
+        const Dictionary rec = def.as_dict();
+        if (!rec.get_bool("paint_rect")) continue;
+        const Array size = rec.get_array("size");
+        const bool one = size.size() < 2 || (size.get_int(0, 1) <= 1 && size.get_int(1, 1) <= 1);
+        if (!one)
+            log_error("DataDB: building '%s' has \"paint_rect\" but is not 1x1; it is painted by dragging",
+                      idv.as_string("").c_str());
+    }
     Dictionary time = balance.get_dict("time");
     if (!time.get("seasons").is_array()) return;  // the clock reports a missing required key
     Array seasons = time.get_array("seasons");

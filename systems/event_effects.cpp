@@ -14,6 +14,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "systems/cleanliness.hpp"
+#include "systems/food_system.hpp"
 #include "systems/ordination.hpp"
 #include "systems/temple_boys.hpp"
 #include "systems/village_manager.hpp"
@@ -205,9 +206,7 @@ void EventEffects::apply(const Dictionary& effects, const Dictionary& context, c
         } else if (key == "firewood") {
             if (res && x > 0.0) res->add_funds(x);
         } else if (key == "food_stores" || key == "food") {
-            if (!t.food)
-                log_warning("EventSystem: no food system; %g portions of %s not stored", x, source.c_str());
-            // The food system takes the portions into its stores once it stands in the world.
+            if (t.food) t.food->add_stores(x);
         } else if (key == "food_per_day") {
             EventModifiers::add(key, x, timed ? hours : EventModifiers::FOREVER, source);
         } else if (key == "alms_food_factor") {

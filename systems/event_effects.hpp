@@ -13,7 +13,7 @@
 namespace jv {
 
 class Cleanliness;
-class Node;
+class FoodSystem;
 class Ordination;
 class TempleBoys;
 class VillageManager;
@@ -26,7 +26,7 @@ public:
         TempleBoys* boys = nullptr;
         Ordination* ordination = nullptr;
         Cleanliness* cleanliness = nullptr;
-        Node* food = nullptr;  // the food system, found by its node name
+        FoodSystem* food = nullptr;
     };
 
     // The source of the two lasting modifiers of the debt rumour.

@@ -21,6 +21,7 @@
 #include "systems/era_goals.hpp"
 #include "systems/event_effects.hpp"
 #include "systems/festival_system.hpp"
+#include "systems/food_system.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/ordination.hpp"
 #include "systems/temple_boys.hpp"
@@ -513,7 +514,7 @@ void EventSystem::_apply(const Dictionary& effects, const Dictionary& context, c
     t.boys = dynamic_cast<TempleBoys*>(get_node(temple_boys_path));
     t.ordination = dynamic_cast<Ordination*>(get_node(ordination_path));
     t.cleanliness = dynamic_cast<Cleanliness*>(get_node(cleanliness_path));
-    t.food = get_node(food_path);
+    t.food = dynamic_cast<FoodSystem*>(get_node(food_path));
     EventEffects::apply(effects, context, source, t, hours_per_day());
 }
 

@@ -14,6 +14,7 @@
 #include "services/settings_check.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 
 namespace jv {
 
@@ -171,12 +172,15 @@ std::vector<Villager*> MeritEvents::procession(const String& village_id, double 
     people = std::max(people, 0);
     if (people == 0) return out;
     const double gift = std::max(amount, 0.0) / double(people);
-    if (!spawn_walker) {
+    auto* spawner = dynamic_cast<VillagerSpawner*>(get_node(spawner_path));
+    if (!spawn_walker && !spawner) {
         log_warning("MeritEvents: no villager spawner; the procession of %s stays home", village_id.c_str());
         return out;
     }
-    for (int i = 0; i < people; ++i)
-        if (Villager* v = spawn_walker(village_id, gift)) out.push_back(v);
+    for (int i = 0; i < people; ++i) {
+        Villager* v = spawn_walker ? spawn_walker(village_id, gift) : spawner->spawn_from(village_id, nullptr, gift);
+        if (v) out.push_back(v);
+    }
     return out;
 }
 

@@ -75,8 +75,8 @@ public:
     std::vector<std::shared_ptr<Monk>> _rains_monks;
     Rng rng;
 
-    // Sends one walker of the village with a set gift; null when none could be placed. Set by the
-    // world (the villager spawner) or a test.
+    // Sends one walker of the village with a set gift; null when none could be placed. Unset, the
+    // villager spawner sends them (a test may stand in for it).
     std::function<Villager*(const String& village_id, double gift)> spawn_walker;
 
     const Settings& settings() const { return _settings; }

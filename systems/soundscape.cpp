@@ -13,6 +13,7 @@
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "services/sound.hpp"
+#include "systems/villager_spawner.hpp"
 
 namespace jv {
 
@@ -242,7 +243,8 @@ void Soundscape::plan_rain() {
     const String season = clock ? clock->season() : String();
     bool heavy = false;
     if (Node* p = parent())
-        if (Node* spawner = p->get_node("VillagerSpawner")) heavy = spawner->get_meta("heavy_rain_today", false).as_bool();
+        if (const auto* spawner = dynamic_cast<const VillagerSpawner*>(p->get_node(VillagerSpawner::NODE_NAME)))
+            heavy = spawner->heavy_rain_today;
     if (heavy) {
         const Dictionary h = rain.get_dict("heavy");
         start = _pair(h, "start_hours", start, true);

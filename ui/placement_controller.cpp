@@ -157,11 +157,19 @@ void PlacementController::enter_tree() {
             _set_tool(t == _tool ? String() : t);
         }));
         _links.push_back(b->data_reloaded.connect(this, [this] { _read_settings(); }));
-        auto stale = [this] { _preview_cell = NO_CELL; };
+        // A box or rectangle is worked out afresh as well.
+        auto stale = [this] {
+            _preview_cell = NO_CELL;
+            _rect_end = NO_CELL;
+        };
         _links.push_back(b->calm_changed.connect(this, stale));
         _links.push_back(b->roads_changed.connect(this, [stale](const Array&, const Array&) { stale(); }));
         _links.push_back(b->building_placed.connect(this, [stale](const BuildingEvent&) { stale(); }));
-        _links.push_back(b->building_removed.connect(this, [stale](const BuildingEvent&) { stale(); }));
+        _links.push_back(b->building_removed.connect(this, [this, stale](const BuildingEvent& e) {
+            stale();
+            // The building in hand was taken off the map (a demolition, an event, a load).
+            if (_tool == MOVE && e.building && e.building == _moving.get()) _set_tool(String());
+        }));
         _links.push_back(b->resource_changed.connect(this, [stale](const String&, double) { stale(); }));
     }
 }
@@ -199,8 +207,9 @@ void PlacementController::_drop_tool_state() {
     _gate_plan = RoadMap::GatePlan{};
     _rect_start = _rect_end = NO_CELL;
     _rect_cells.clear();
-    _rect_skipped = 0;
+    _rect_skipped.clear();
     _rect_cost = 0.0;
+    _rect_cut = false;
     _box_buildings.clear();
     _box_roads.clear();
     _box_forest.clear();
@@ -292,6 +301,8 @@ bool PlacementController::ghost_shown() const { return _ghost && _ghost->is_visi
 // Every frame
 
 void PlacementController::process(double) {
+    // The building in hand is gone (freed behind the registry's back): the hand empties.
+    if (_tool == MOVE && _ghost && !moving()) _set_tool(String());
     const bool touch = touch_mode();
     _bar->set_visible(!_tool.empty() && touch);
     if (_tool.empty()) return;
@@ -318,20 +329,21 @@ void PlacementController::preview_at(Vec2i cell, bool over_ui) {
     const Vec2i key = over_ui ? Vec2i(-2, -2) : cell;
     const bool moved = key != _preview_cell;
     if (moved) queue_redraw();
-    if (!moved && _ghost_set) return;  // nothing changed since the last frame
+    // Nothing changed since the last frame (a box or rectangle keeps its own watch on its end).
+    if (!moved && (_ghost_set || _tool == ROAD || _tool == GATE)) return;
     _preview_cell = key;
-    Building* picked = _moving.get();
+    Building* picked = moving();
     if (_tool == ROAD) {
-        _preview_road(cell);
+        _preview_road(cell, over_ui);
         _fade_cells(_road_plan);
     } else if (_tool == GATE) {
-        _preview_gate(cell);
+        _preview_gate(cell, over_ui);
     } else if (_tool == DEMOLISH && _rect_start != NO_CELL) {
-        _preview_box(cell);
+        _preview_box(cell, over_ui);
     } else if (_tool == MOVE && !picked) {
         _highlight(cell, over_ui, false);
     } else if (_ghost && _rect_start != NO_CELL) {
-        _preview_rect(cell);
+        _preview_rect(cell, over_ui);
     } else if (_ghost) {
         _ghost_preview(cell, over_ui);
     } else {
@@ -354,7 +366,7 @@ void PlacementController::_highlight(Vec2i cell, bool over_ui, bool fade) {
 void PlacementController::_ghost_preview(Vec2i cell, bool over_ui) {
     BuildingRegistry* reg = _registry();
     if (!reg || !_ghost) return;
-    Building* picked = _moving.get();
+    Building* picked = moving();
     const String& id = picked ? picked->building_id() : _tool;
     const Vec2i anchor = anchor_for(id, cell);
     const int look = picked ? picked->variant : _variant;
@@ -417,7 +429,7 @@ void PlacementController::_calm_notes(const String& id, Vec2i anchor) {
     _calm_marks.clear();
     const CalmMap* calm = _calm();
     if (!calm) return;
-    const Building* picked = _moving.get();
+    const Building* picked = moving();
     const Rect2i foot(anchor, Building::footprint_size(id, _facing));
     const Settings& s = _settings;
     const bool kuti = std::any_of(CalmMap::KUTI_IDS.begin(), CalmMap::KUTI_IDS.end(),
@@ -568,14 +580,12 @@ void PlacementController::_fade_cells(const std::vector<Vec2i>& cells) {
 // ---------------------------------------------------------------------------------------------
 // The touch bar
 
-bool PlacementController::_rect_tool() const {
-    return _tool == DEMOLISH || (is_building_tool() && data() && data()->get_building(_tool).get_bool("paint_rect"));
-}
+bool PlacementController::_rect_tool() const { return _tool == DEMOLISH || (is_building_tool() && paints_rect(_tool)); }
 
 bool PlacementController::_aims_on_touch() const {
     if (_tool == ROAD && _road_start == NO_CELL) return false;
     if (_rect_tool() && _rect_start == NO_CELL) return false;
-    if (_tool == MOVE && !_moving.get()) return false;
+    if (_tool == MOVE && !moving()) return false;
     return true;
 }
 
@@ -599,7 +609,7 @@ void PlacementController::_refresh_bar() {
         ok_key = "PLACE_BAR_OK_DEMOLISH";
         ready = _rect_start != NO_CELL && aim;
     } else if (_tool == MOVE) {
-        const bool picked = _moving.get() != nullptr;
+        const bool picked = moving() != nullptr;
         hint = picked ? "PLACE_HINT_AIM" : "PLACE_HINT_MOVE_PICK";
         ok_key = "PLACE_BAR_OK_MOVE";
         ready = picked && aim && valid;
@@ -699,10 +709,10 @@ void PlacementController::tap_at(Vec2i cell) {
         if (IsoGrid::is_in_bounds(cell)) _road_start = _aim = cell;
         return;
     }
-    if (_tool == MOVE && !_moving.get()) {
+    if (_tool == MOVE && !moving()) {
         BuildingRegistry* reg = _registry();
         if (Building* b = reg && IsoGrid::is_in_bounds(cell) ? reg->building_at(cell) : nullptr) pick_to_move(b);
-        _aim = _moving.get() ? cell : NO_CELL;
+        _aim = moving() ? cell : NO_CELL;
         return;
     }
     _aim = cell;
@@ -710,19 +720,14 @@ void PlacementController::tap_at(Vec2i cell) {
 
 void PlacementController::_back_out() {
     if (_rect_start != NO_CELL) {
-        _rect_start = _rect_end = NO_CELL;
-        _rect_cells.clear();
-        _box_buildings.clear();
-        _box_roads.clear();
-        _box_forest.clear();
-        _label->set_visible(false);
+        _drop_rect();
         _aim = NO_CELL;
-        queue_redraw();
         return;
     }
     if (_tool == ROAD && _road_start != NO_CELL) {
         _road_start = _aim = NO_CELL;
         _road_plan.clear();
+        _preview_cell = NO_CELL;
         queue_redraw();
         return;
     }
@@ -790,7 +795,7 @@ void PlacementController::_mouse(const InputEvent& event) {
         return;
     }
     if (const auto* motion = event.as<InputEventMouseMotion>()) {
-        if (!_painting || !is_building_tool() || !data() || !data()->get_building(_tool).get_bool("paintable")) return;
+        if (!_painting || !is_building_tool() || !paints_by_drag(_tool)) return;
         const Vec2i cell = cell_at(motion->position());
         if (cell != _last_cell) _apply_at(cell);
     }
@@ -843,7 +848,7 @@ void PlacementController::_touch(const InputEvent& event) {
 
 bool PlacementController::_band_shown() const {
     if (_tool.empty() || _tool == GATE || _tool == DEMOLISH) return false;
-    return !(_tool == MOVE && !_moving.get());
+    return !(_tool == MOVE && !moving());
 }
 
 void PlacementController::draw(Canvas& canvas) {

@@ -93,9 +93,18 @@ public:
     // Cancel, Escape, a right click: drops what was begun, else empties the hand.
     void _back_out();
     // ---- the road, gate, box, rectangle and move tools ----
+    // Takes up the move tool (unless in hand) and picks the building.
     void pick_to_move(Building* building);
     void begin_rect(Vec2i cell);
     void end_rect(Vec2i cell);
+    // The rectangle's end for a cursor cell: the offset from the first corner clamped to
+    // ±(RECT_MAX_SIDE - 1) on each axis.
+    Vec2i clamped_end(Vec2i cell) const;
+    // Whether a building is placed by rectangles: "paint_rect" and one cell (a larger one is
+    // painted by dragging).
+    static bool paints_rect(const String& id);
+    // Whether dragging with the button held places a building on every cell passed.
+    static bool paints_by_drag(const String& id);
 
     // ---- the cell cursor's aim ----
     bool founding() const override { return false; }
@@ -120,6 +129,26 @@ public:
     PlaceBar* bar() const { return _bar; }
     const Settings& settings() const { return _settings; }
     BuildingRegistry::Check last_check() const { return _last_check; }
+    Vec2i road_start() const { return _road_start; }
+    const std::vector<Vec2i>& road_plan() const { return _road_plan; }
+    bool road_ok() const { return _road_ok; }
+    bool road_x_first() const { return _road_x_first; }
+    Vec2i gate_cell() const { return _gate_cell; }
+    const RoadMap::GatePlan& gate_plan() const { return _gate_plan; }
+    Vec2i rect_start() const { return _rect_start; }
+    Vec2i rect_end() const { return _rect_end; }
+    const std::vector<Vec2i>& rect_cells() const { return _rect_cells; }
+    const std::vector<Vec2i>& rect_skipped() const { return _rect_skipped; }
+    double rect_cost() const { return _rect_cost; }
+    bool rect_cut() const { return _rect_cut; }
+    std::vector<Building*> box_buildings() const;
+    const std::vector<Vec2i>& box_roads() const { return _box_roads; }
+    const std::vector<Vec2i>& box_forest() const { return _box_forest; }
+    double box_refund() const { return _box_refund; }
+    // The building in hand for moving, or null (also once it has been removed).
+    Building* moving() const;
+    // How often a box or rectangle was worked out (it is only when its end cell changes).
+    int rect_previews() const { return _rect_previews; }
     // Set by tests and pictures: touch mode regardless of the device (-1: ask `Touch`).
     int touch_mode_override = -1;
     bool touch_mode() const;
@@ -160,10 +189,13 @@ private:
     bool _band_shown() const;
 
     // The road, side gate, box, rectangle and move tools (placement_tools.cpp).
-    void _preview_road(Vec2i cell);
-    void _preview_gate(Vec2i cell);
-    void _preview_box(Vec2i cell);
-    void _preview_rect(Vec2i cell);
+    void _preview_road(Vec2i cell, bool over_ui);
+    void _preview_gate(Vec2i cell, bool over_ui);
+    void _preview_box(Vec2i cell, bool over_ui);
+    void _preview_rect(Vec2i cell, bool over_ui);
+    void _demolish_cell(Vec2i cell);
+    void _drop_rect();
+    void _pick(Building* building);
     void _apply_road(Vec2i cell);
     void _apply_gate(Vec2i cell);
     void _apply_demolish(Vec2i cell);
@@ -193,9 +225,13 @@ private:
     RoadMap::GatePlan _gate_plan;
     std::vector<CalmMark> _calm_marks;
     Vec2i _rect_start = NO_CELL, _rect_end = NO_CELL;
-    std::vector<Vec2i> _rect_cells;
-    int _rect_skipped = 0;
+    std::vector<Vec2i> _rect_cells;    // cells to place, or a box's cells to clear
+    std::vector<Vec2i> _rect_skipped;  // a rectangle's cells that are passed over
     double _rect_cost = 0.0;
+    bool _rect_cut = false;  // the building's cell limit cut the rectangle
+    double _box_clearing = 0.0;
+    bool _box_big = false;  // the box met buildings it does not take
+    int _rect_previews = 0;
     std::vector<WeakRef<Building>> _box_buildings;
     std::vector<Vec2i> _box_roads, _box_forest;
     double _box_refund = 0.0;

@@ -18,4 +18,6 @@ Tutorial::Tutorial() : CanvasLayer("Tutorial", LAYER) {
     box->set_visible(false);
 }
 
+bool Tutorial::needs_dock() const { return !box || !box->is_visible_in_tree() || _step_about_dock; }
+
 }  // namespace jv

@@ -23,6 +23,13 @@ public:
     // Set by the lessons (and by pictures and tests that stage a guided founding).
     bool _in_part1 = false;
 
+    // Whether the build dock may show on a short phone screen: true while no lesson box is up;
+    // with a box up, only while its step is about the dock (a "placed:" goal, pointing at a zone
+    // or a tool, or showing the zones or the tools).
+    bool needs_dock() const;
+    // Set by the lessons for the step on screen.
+    bool _step_about_dock = false;
+
     Control* root = nullptr;
     PanelContainer* keys = nullptr;
     PanelContainer* box = nullptr;

@@ -71,8 +71,9 @@ CalmOverlay::~CalmOverlay() = default;
 
 void CalmOverlay::bind_keys() {
     InputMap& map = InputMap::shared();
-    if (!map.has_action(TOGGLE_ACTION)) map.action_add_key(TOGGLE_ACTION, Key::letter('c'));
-    if (!map.has_action(ACCESS_ACTION)) map.action_add_key(ACCESS_ACTION, Key::letter('v'));
+    // O and P: Z, X, C and V open the build dock's zones.
+    if (!map.has_action(TOGGLE_ACTION)) map.action_add_key(TOGGLE_ACTION, Key::letter('o'));
+    if (!map.has_action(ACCESS_ACTION)) map.action_add_key(ACCESS_ACTION, Key::letter('p'));
 }
 
 std::vector<Vec2> CalmOverlay::rect_outline(Rect2i r) {

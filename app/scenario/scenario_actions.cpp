@@ -15,7 +15,9 @@
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "systems/monk_manager.hpp"
+#include "ui/placement_controller.hpp"
 #include "services/game_clock.hpp"
+#include "services/event_bus.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "systems/event_system.hpp"
@@ -120,6 +122,40 @@ String do_road(ScenarioRunner& run, const ScenarioAction& a) {
     const std::unique_ptr<MapCommand> command = BuildCommand::road(*roads, cells_of(a.args, "cells"));
     if (String why = command->check(); !why.empty()) return why;
     return command->apply() ? String() : String("refused");
+}
+
+String do_side_gate(ScenarioRunner& run, const ScenarioAction& a) {
+    RoadMap* roads = run.roads();
+    if (!roads) return "no_road_map";
+    const std::unique_ptr<MapCommand> command = BuildCommand::gate(*roads, a.args.get_cell("cell"));
+    if (String why = command->check(); !why.empty()) return why;
+    return command->apply() ? String() : String("refused");
+}
+
+// A player's drag with a tool of the placement controller, from one cell to another: a road from
+// its start to its end, a box or rectangle between its corners, a move from the building to its new
+// cell, a side gate or a building at the end cell. The hand is empty afterwards.
+String do_tool(ScenarioRunner& run, const ScenarioAction& a) {
+    auto* pc = run.world() ? run.world()->get<PlacementController>(PlacementController::NODE_NAME) : nullptr;
+    EventBus* events = bus();
+    if (!pc || !events) return "no_controller";
+    const String tool = a.args.get_string("tool");
+    const Vec2i from = a.args.has("from") ? a.args.get_cell("from") : a.args.get_cell("to");
+    const Vec2i to = a.args.get_cell("to");
+    if (pc->tool() != tool) events->build_tool_requested.emit(tool);
+    if (pc->tool() != tool || tool.empty()) return "no_tool";
+    const bool rect = tool == PlacementController::DEMOLISH || PlacementController::paints_rect(tool);
+    if (rect) {
+        pc->begin_rect(from);
+        pc->end_rect(to);
+    } else if (tool == PlacementController::ROAD || tool == PlacementController::MOVE) {
+        pc->_apply_at(from);
+        pc->_apply_at(to);
+    } else {
+        pc->_apply_at(to);
+    }
+    if (!pc->tool().empty()) events->build_tool_requested.emit(pc->tool());
+    return {};
 }
 
 String do_unroad(ScenarioRunner& run, const ScenarioAction& a) {
@@ -340,6 +376,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"next_stage", {{"cell", Field::CELL, true}}, do_next_stage},
         {"road", {{"cells", Field::CELLS, true}}, do_road},
         {"unroad", {{"cell", Field::CELL, true}}, do_unroad},
+        {"side_gate", {{"cell", Field::CELL, true}}, do_side_gate},
+        {"tool", {{"tool", Field::STRING, true}, {"from", Field::CELL, false}, {"to", Field::CELL, true}}, do_tool},
         {"clear", {{"cells", Field::CELLS, true}}, do_clear},
         {"builders", {{"n", Field::INT, true}}, do_builders},
         {"grant", {{"amount", Field::NUMBER, true}}, do_grant},

@@ -28,6 +28,7 @@
 #include "services/services.hpp"
 #include "systems/event_system.hpp"
 #include "world/calm_map.hpp"
+#include "agents/villager.hpp"
 #include "world/art_caches.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
@@ -142,6 +143,9 @@ bool ScenarioRunner::start() {
     // Every run starts with cold picture caches, so its log (and so its dump) repeats.
     ArtCaches::reset_all();
     _log = std::make_unique<LogCapture>();
+    // The walkers' shared generator lives across runs: it starts each run from the run's seed
+    // (before the seed source is set, so making it never takes a seed from the source).
+    Villager::seed(_seed);
     Rng::set_seed_source(_seed);
     _tree = std::make_unique<SceneTree>();
     // A scripted run is heard by nobody: no audio server, so the sound service plays nothing and

@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         start_world();
+        without_node("AlmsRound");  // these tests walk the alms trip by hand
         clock().set_speed_index(0);
     }
     GameClock& clock() { return *game_clock(); }

@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         start_world();
+        without_visitor_plan();
         clock().set_speed_index(0);
         clock().hour = 9;  // after the offering hours, before the leave hour
         Villager::seed(7);

@@ -154,6 +154,27 @@ TEST_F(ScenarioTest, EventsTakeTheirFirstChoiceOrOneByIndex) {
     EXPECT_TRUE(by_index.log().contains("(event_choose) refused: NO_SUCH_CHOICE"));
 }
 
+TEST_F(ScenarioTest, ThePlacementToolsRunAsThePlayerDragsThem) {
+    ScenarioRunner run(ScenarioFile::parse(R"({"map": "beta", "seed": 3, "days": 1, "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45], "camp": [22, 43]},
+        {"at": [0, 1], "do": "tool", "tool": "road", "from": [25, 42], "to": [30, 38]},
+        {"at": [0, 1], "do": "place", "id": "tree_grove", "cell": [34, 40], "free": true, "instant": true},
+        {"at": [0, 1], "do": "place", "id": "tree_grove", "cell": [35, 41], "free": true, "instant": true},
+        {"at": [0, 2], "do": "tool", "tool": "demolish", "from": [33, 39], "to": [36, 42]},
+        {"at": [0, 2], "do": "side_gate", "cell": [29, 45]},
+        {"at": [0, 3], "do": "side_gate", "cell": [29, 30]},
+        {"at": [0, 3], "do": "tool", "tool": "sky_castle", "to": [5, 5]}]})"),
+                       options());
+    ASSERT_EQ(run.run(), 0) << run.message();
+    ASSERT_NE(run.roads(), nullptr);
+    EXPECT_TRUE(run.roads()->has_road({30, 42}));
+    EXPECT_TRUE(run.roads()->has_road({30, 38}));
+    EXPECT_TRUE(run.roads()->is_side_gate({29, 45}));
+    EXPECT_TRUE(run.registry()->buildings_of("tree_grove").empty());
+    EXPECT_TRUE(run.log().contains("refused: NO_PUBLIC"));
+    EXPECT_TRUE(run.log().contains("refused: NO_TOOL"));
+}
+
 TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     ScenarioRunner run(ScenarioFile::parse(R"({"days": 0})"), options());
     ASSERT_EQ(run.run(), 0);

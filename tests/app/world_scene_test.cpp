@@ -14,10 +14,11 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
     std::vector<std::string> names;
     for (Node* n : world()->children()) names.push_back(n->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Entities", "Pathfinding", "RoadMap", "CalmMap", "PlacementController",
-                                               "EraGoals", "RequestManager", "VillageManager", "MonkManager",
+                                               "EraGoals", "RequestManager", "VillageManager", "VillagerSpawner",
+                                               "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
-                                               "MealRoutine", "MeritEvents", "FestivalSystem", "EventSystem",
-                                               "Soundscape"}));
+                                               "FoodSystem", "AlmsRound", "MealRoutine", "MeritEvents", "FestivalSystem",
+                                               "EventSystem", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }

@@ -278,6 +278,83 @@ TEST_F(GalleryTest, PlacementAndFoundingPagesShowTheirPanelsNotesAndBars) {
             }
 }
 
+// The road tools page: the L road plan in green with its label above its end, the box over the
+// trees in red with its refund label beside it, and on touch screens the bar at the bottom centre.
+TEST_F(GalleryTest, RoadToolsPageShowsThePlanTheBoxAndTheirLabels) {
+    auto count = [](const Image& img, Rect2i r, auto&& pick) {
+        int n = 0;
+        for (int y = r.position.y; y < r.end().y; ++y)
+            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto dark = [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; };
+    auto green = [](Color c) { return c.g > 0.45f && c.g > c.r + 0.12f && c.g > c.b + 0.2f; };
+    auto red = [](Color c) { return c.r > 0.45f && c.r > c.g + 0.15f && c.b < 0.4f; };
+    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    for (const char* lang : {"th", "en"})
+        for (const char* mode : {"mouse", "touch"}) {
+            const std::string name = std::string("road_tools_") + lang + "_" + mode;
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            const int road_label = count(img, Rect2i(830, 200, 230, 40), dark);
+            const int box_label = count(img, Rect2i(890, 395, 250, 30), dark);
+            const int plan = count(img, Rect2i(500, 210, 340, 110), green);
+            const int box = count(img, Rect2i(730, 300, 300, 150), red);
+            EXPECT_GT(road_label, 4000) << name << ": the road label";
+            EXPECT_GT(box_label, 3000) << name << ": the box label";
+            EXPECT_GT(plan, 4000) << name << ": the plan's cells";
+            EXPECT_GT(box, 3000) << name << ": the box's cells";
+            // Nothing of the plan spills past its end toward the calendar.
+            EXPECT_EQ(count(img, Rect2i(880, 240, 120, 40), green), 0) << name;
+            if (std::string(mode) == "touch")
+                EXPECT_GT(count(img, Rect2i(560, 620, 160, 90), paper), 3000) << name << ": the bar";
+        }
+}
+
+// The build dock's pages: with the mouse the trees' row above the bar and a card's tooltip above
+// the tray, the bar clear of the bottom edge; on touch the bar flush with the edge and the locked
+// cards dimmed beside the open ones; on a phone 400 px high the short bar alone.
+TEST_F(GalleryTest, BuildDockPagesShowTheTrayTooltipLocksAndTheFlushBar) {
+    auto count = [](const Image& img, Rect2i r, auto&& pick) {
+        int n = 0;
+        for (int y = r.position.y; y < r.end().y; ++y)
+            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    auto ink = [](Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.4f; };
+    for (const char* lang : {"th", "en"})
+        for (const char* mode : {"mouse", "touch"}) {
+            const std::string name = std::string("build_dock_") + lang + "_" + mode;
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            if (std::string(mode) == "mouse") {
+                EXPECT_GT(count(img, Rect2i(420, 668, 440, 40), paper), 8000) << name << ": the bar";
+                EXPECT_EQ(count(img, Rect2i(400, 717, 480, 3), paper), 0) << name << ": the bar clear of the edge";
+                EXPECT_GT(count(img, Rect2i(500, 575, 280, 75), paper), 8000) << name << ": the trees' row";
+                EXPECT_GT(count(img, Rect2i(605, 425, 290, 130), paper), 20000) << name << ": the tooltip";
+                EXPECT_GT(count(img, Rect2i(605, 425, 290, 130), ink), 300) << name << ": the tooltip's lines";
+            } else {
+                EXPECT_GT(count(img, Rect2i(400, 716, 480, 4), paper), 1500) << name << ": the bar flush with the edge";
+                EXPECT_GT(count(img, Rect2i(380, 470, 530, 150), paper), 20000) << name << ": the tray";
+                // The open sala's card against the locked hall's beside it.
+                const int open = count(img, Rect2i(385, 480, 120, 135), ink);
+                const int locked = count(img, Rect2i(517, 480, 120, 135), ink);
+                EXPECT_GT(open, 2 * locked + 50) << name << ": the locked card is dimmed";
+            }
+        }
+    const std::string png = out.file("build_dock_phone.png");
+    ASSERT_EQ(run({tool, png, "build_dock_phone"}), 0);
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(900, 400));
+    EXPECT_GT(count(img, Rect2i(300, 396, 300, 4), paper), 900) << "the bar flush with the edge";
+    EXPECT_EQ(count(img, Rect2i(280, 320, 340, 20), paper), 0) << "words dropped, no tray: a short bar";
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

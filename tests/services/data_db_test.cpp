@@ -323,6 +323,15 @@ TEST_F(DataDBTest, BadRecordsAreSkippedWithTheirLines) {
     EXPECT_EQ(db().events.size(), 1u);
 }
 
+TEST_F(DataDBTest, PaintRectBuildingsLargerThanOneCellAreLogged) {
+    write_data("data/buildings.json", R"({"buildings": [
+        {"id": "yard", "size": [1, 1], "paint_rect": true}, {"id": "plain", "paint_rect": true},
+        {"id": "pond", "size": [2, 2], "paint_rect": true}, {"id": "hall", "size": [3, 3]}]})");
+    start_services();
+    EXPECT_EQ(log().count("has \"paint_rect\" but is not 1x1"), 1);
+    EXPECT_TRUE(log().contains("building 'pond' has \"paint_rect\""));
+}
+
 TEST_F(DataDBTest, UnreadableFilesGiveEmptyData) {
     write_data("data/traits.json", "{ not json");
     write_data("data/quests.json", "[]");

@@ -62,6 +62,10 @@ void WorldTest::rebuild_world() {
     step_frames(1);
 }
 
+void WorldTest::without_node(const std::string& name) {
+    if (Node* n = _world ? _world->get_node(name) : nullptr) _world->remove_child(n);
+}
+
 DataDB& WorldTest::db() { return *data(); }
 EventBus& WorldTest::events() { return *bus(); }
 RoadMap& WorldTest::roads() { return *_world->get<RoadMap>("RoadMap"); }

@@ -51,6 +51,11 @@ protected:
     RoadMap& roads();
     Pathfinding& paths();
 
+    // Takes a simulation node out of the world, for tests that drive its part by hand.
+    void without_node(const std::string& name);
+    // The visitor plan's node, for tests that send their own villagers.
+    void without_visitor_plan() { without_node("VillagerSpawner"); }
+
     // A building set up at the anchor, added under the buildings node and announced as placed.
     // `work_left` > 0 makes it a site.
     Building* place(const std::string& id, Vec2i anchor, int facing = 0, double work_left = 0.0);

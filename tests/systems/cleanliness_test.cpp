@@ -21,6 +21,7 @@ protected:
         WorldTest::SetUp();
         BalanceKeys::clear_logged();
         start_world();
+        without_visitor_plan();
         events().building_dirty_changed.connect([this](Building* b) { dirty_heard.push_back(b); });
     }
     Cleanliness& cl() { return *world()->get<Cleanliness>("Cleanliness"); }

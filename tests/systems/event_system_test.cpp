@@ -19,6 +19,7 @@
 #include "systems/era_goals.hpp"
 #include "systems/event_effects.hpp"
 #include "systems/event_system.hpp"
+#include "systems/food_system.hpp"
 #include "systems/village_manager.hpp"
 #include "tests/support/world_env.hpp"
 
@@ -444,14 +445,17 @@ TEST_F(EventSystemTest, EffectsActInDataOrderAndSkipBadValues) {
     ASSERT_NE(sala, nullptr);
     sala->set_cleanliness(20.0);
     db().events = Array{parse(R"({"id": "mix", "kind": "random", "effects_always": {"funds": -1000},
-        "choices": [{"id": "go", "effects": {"faith_all": 5, "firewood": 15, "cleanliness_all": 150, "temple_boy": -1,
+        "choices": [{"id": "go", "effects": {"faith_all": 5, "firewood": 15, "food_stores": 7, "food": -100, "cleanliness_all": 150, "temple_boy": -1,
         "extra_nagas_next": "two", "juggling": 3, "visitors_forever": 1.2}}]})")};
     Resources& res = *resources();
     res.merit_funds = 100.0;
+    FoodSystem& food = *world()->get<FoodSystem>("FoodSystem");
+    food.stores = 3.0;
     ASSERT_TRUE(es().start("mix"));
     es().choose("go");
     for (const VillageRef& v : vm().villages) EXPECT_DOUBLE_EQ(v->faith, 15.0) << "each village gets the whole value";
     EXPECT_DOUBLE_EQ(res.merit_funds, 115.0) << "a cost that cannot be paid is skipped";
+    EXPECT_DOUBLE_EQ(food.stores, 0.0) << "portions into the stores, never below none";
     EXPECT_DOUBLE_EQ(sala->cleanliness(), 100.0);
     EXPECT_TRUE(log().contains("cleanliness_all 150"));
     EXPECT_TRUE(log().contains("effect temple_boy in mix is negative"));

@@ -136,7 +136,12 @@ TEST_F(MeritEventsTest, ProcessionSharesTheGift) {
         EXPECT_EQ(sent.size(), c.walkers) << c.amount << " / " << c.people;
         for (double g : gifts) EXPECT_DOUBLE_EQ(g, c.each);
     }
-    // A walker the spawner cannot place is skipped.
+    // The villager spawner sends the walkers, each with its set gift.
+    me().spawn_walker = nullptr;
+    const std::vector<Villager*> real = me().procession(vm().villages.front()->id, 100.0, 5);
+    ASSERT_EQ(real.size(), 5u);
+    for (const Villager* v : real) EXPECT_DOUBLE_EQ(v->gift, 20.0);
+    // A walker that cannot be placed is skipped.
     int n = 0;
     me().spawn_walker = [&](const String&, double) -> Villager* { return ++n % 2 ? nullptr : walkers.front().get(); };
     EXPECT_EQ(me().procession("nong_bua", 40.0, 4).size(), 2u);

@@ -35,6 +35,7 @@ protected:
         WorldTest::SetUp();
         BalanceKeys::clear_logged();
         start_world();
+        without_visitor_plan();
         step_frames(1);
         clock().set_speed_index(0);
     }

@@ -45,6 +45,9 @@ protected:
 
 TEST_F(TempleDayScenario, MonksAndBoysLiveADayFromTheRoutineTable) {
     start_world("beta");
+    // The routine table's day alone: the alms round and the visitors have their own days.
+    without_node("AlmsRound");
+    without_visitor_plan();
     ASSERT_TRUE(roads().found(roads().founding_plan({20, 45})));
     step_frames(1);
     EXPECT_TRUE(boys().boys.empty()) << "no boys before the camp";

@@ -1,7 +1,9 @@
 // A visitors' day on the default map: the temple founded with a kuti row, a sala, a pavilion, a
 // restroom, a kitchen, a bodhi tree and a bell tower; villagers sent from every village through the
 // visiting hours sit, donate and go home, the monks are called to their meals and released, the
-// bell rings at its hours, nobody is left on the map at night, and nothing is logged amiss.
+// bell rings at its hours, nobody is left on the map at night, and nothing is logged amiss. And a
+// seeded day of the visitor plan on the test map: the planned visitors come in the waves, sit,
+// donate and go home, and the food is settled at the meal hour.
 
 #include <algorithm>
 
@@ -14,9 +16,11 @@
 #include "services/resources.hpp"
 #include "systems/balance_keys.hpp"
 #include "systems/bell_tower.hpp"
+#include "systems/food_system.hpp"
 #include "systems/meal_routine.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/village_manager.hpp"
+#include "systems/villager_spawner.hpp"
 #include "tests/support/world_env.hpp"
 #include "world/road_map.hpp"
 
@@ -41,6 +45,7 @@ protected:
 
 TEST_F(VisitorDayScenario, VisitorsComeSitDonateAndGoHomeWhileTheMonksEat) {
     start_world("beta");
+    without_visitor_plan();  // this day sends its own
     const Vec2i gate{20, 45};
     ASSERT_TRUE(roads().found(roads().founding_plan(gate)));
     MonkManager& roster = *world()->get<MonkManager>("MonkManager");
@@ -83,7 +88,9 @@ TEST_F(VisitorDayScenario, VisitorsComeSitDonateAndGoHomeWhileTheMonksEat) {
         meals = std::max(meals, int(table.at_table.size()));
         rings = std::max(rings, int(bell.rings().size()));
         peak = std::max(peak, on_map());
-        if (clock().hour == 23) EXPECT_EQ(on_map(), 0) << "everybody home at night";
+        if (clock().hour == 23) {
+            EXPECT_EQ(on_map(), 0) << "everybody home at night";
+        }
     }
     EXPECT_GT(sent, 0);
     EXPECT_GT(peak, 0);
@@ -95,6 +102,64 @@ TEST_F(VisitorDayScenario, VisitorsComeSitDonateAndGoHomeWhileTheMonksEat) {
     EXPECT_EQ(on_map(), 0);
     EXPECT_EQ(sala->visitors(), 0);
 
+    EXPECT_EQ(log_problems(), "");
+}
+
+TEST_F(VisitorDayScenario, ThePlannedVisitorsComeInTheWavesAndTheFoodIsSettledAtTheMealHour) {
+    start_world();
+    Building* sala = reg().place("sala_small", {12, 16}, 0, true, true);
+    ASSERT_TRUE(sala);
+    VillagerSpawner& spawner = *world()->get<VillagerSpawner>("VillagerSpawner");
+    FoodSystem& food = *world()->get<FoodSystem>("FoodSystem");
+    spawner.rng().set_seed(21);
+    std::vector<std::pair<int, int>> waves;  // [first, end) of each wave
+    for (const VillagerSpawner::Wave& w : VillagerSpawner::visit_waves()) waves.push_back({w.first, w.end});
+    auto in_a_wave = [&](int hour) {
+        for (auto [first, end] : waves)
+            if (hour >= first && hour < end) return true;
+        return false;
+    };
+    int donations = 0, arrivals = 0, outside_waves = 0, settled = 0, settled_at = -1, peak = 0;
+    events().villager_donated.connect([&](const String&, double, double) { ++donations; });
+    const int start_day = clock().total_days;
+    // Midnight first: the day is planned as the game plans it.
+    while (clock().total_days == start_day) {
+        clock().fast_forward(0.25);
+        step_frames(1);
+    }
+    const int planned = [&] {
+        int n = 0;
+        for (const auto& [hour, list] : spawner.plan) n += int(list.size());
+        return n;
+    }();
+    ASSERT_GT(planned, 0);
+    const size_t recent_before = food._recent_food.size();
+    while (clock().total_days == start_day + 1) {
+        const int hour = clock().hour;
+        const int sent = spawner.visitors_today;
+        clock().fast_forward(0.25);
+        step_frames(1);
+        if (clock().total_days == start_day + 1 && spawner.visitors_today != sent) {
+            arrivals += spawner.visitors_today - sent;
+            if (!in_a_wave(clock().hour)) ++outside_waves;
+        }
+        if (food._recent_food.size() != recent_before + size_t(settled)) {
+            ++settled;
+            settled_at = clock().hour;
+        }
+        peak = std::max(peak, spawner.on_map);
+        if (clock().hour != hour && clock().hour == 23) {
+            EXPECT_EQ(spawner.on_map, 0) << "everybody home at night";
+            EXPECT_EQ(on_map(), 0);
+        }
+    }
+    EXPECT_EQ(arrivals, planned) << "every planned visitor came";
+    EXPECT_EQ(outside_waves, 0);
+    EXPECT_GT(peak, 0);
+    EXPECT_GE(donations, planned * 3 / 4) << "nearly every visitor gives";
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(settled_at, int(FoodSystem::meal_hour()));
+    EXPECT_EQ(sala->visitors(), 0);
     EXPECT_EQ(log_problems(), "");
 }
 
