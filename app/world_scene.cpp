@@ -19,8 +19,11 @@
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/event_system.hpp"
+#include "systems/festival_system.hpp"
 #include "systems/food_system.hpp"
 #include "systems/meal_routine.hpp"
+#include "systems/merit_events.hpp"
 #include "systems/monk_manager.hpp"
 #include "systems/monk_routine.hpp"
 #include "systems/ordination.hpp"
@@ -65,9 +68,13 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<FoodSystem>();
     root->make_child<AlmsRound>();
     root->make_child<MealRoutine>();
-    root->make_child<Soundscape>();
     // Everyday temple life reads the day's leftovers at the meal hour, after the food is settled.
     root->make_child<TempleLife>()->rain_view_maker = [] { return std::make_unique<RainView>(); };
+    // Rites, festivals and events, after the people they count and move.
+    root->make_child<MeritEvents>();
+    root->make_child<FestivalSystem>();
+    root->make_child<EventSystem>();
+    root->make_child<Soundscape>();
     return root;
 }
 

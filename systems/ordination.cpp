@@ -2,6 +2,9 @@
 
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
+#include "engine/core/log.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
 #include "systems/era_goals.hpp"
 
 namespace jv {
@@ -22,5 +25,14 @@ Building* Ordination::ubosot() const {
 }
 
 bool Ordination::can_ordain(int) const { return ubosot() != nullptr; }
+
+bool Ordination::vow_ordination(const String& village_id, int days) {
+    const GameClock* clock = game_clock();
+    vows.push_back(Dictionary{{"village", village_id}, {"days", days}, {"day", clock ? clock->total_days : 0}});
+    log_info("Ordination: a vow ordination of %d days promised to %s", days, village_id.c_str());
+    return true;
+}
+
+void Ordination::rains_monk_leaves(const String&) {}
 
 }  // namespace jv

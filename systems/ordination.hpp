@@ -33,6 +33,21 @@ public:
     // The young men ordained here so far.
     int ordained_total = 0;
 
+    // ---- what events promise the rite ----
+    // The next ordination's preceptor fee is waived.
+    bool free_fee_next = false;
+    // Men added to the next mass ordination card.
+    int extra_nagas_next = 0;
+    // A vow ordination promised to a village: {"village", "days", "day"} (the day it was made).
+    Array vows;
+    // Keeps the promise of a vow ordination of `days` days for tomorrow (logged); the ceremony
+    // itself comes with the rest of the rite.
+    bool vow_ordination(const String& village_id, int days);
+    // A monk who came for the rains only leaves early; there are none yet.
+    void rains_monk_leaves(const String& village_id);
+    // Whether a monk who stays for the rains only is on the roster; there are none yet.
+    bool rains_monks_here() const { return false; }
+
 private:
     BuildingRegistry* _registry() const;
     EraGoals* _goals() const;

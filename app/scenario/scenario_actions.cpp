@@ -14,12 +14,14 @@
 #include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
 #include "services/data_db.hpp"
+#include "services/event_bus.hpp"
 #include "systems/monk_manager.hpp"
 #include "ui/placement_controller.hpp"
 #include "services/game_clock.hpp"
 #include "services/event_bus.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "systems/event_system.hpp"
 #include "world/iso_grid.hpp"
 #include "world/map_props.hpp"
 #include "world/pathfinding.hpp"
@@ -330,6 +332,53 @@ String do_expect(ScenarioRunner& run, const ScenarioAction& a) {
 
 const std::vector<String> EXPECT_OPS{"==", "!=", "<", "<=", ">", ">=", "has"};
 
+// ---- events ----
+
+EventSystem* event_system(ScenarioRunner& run) {
+    return run.world() ? run.world()->get<EventSystem>(EventSystem::NODE_NAME) : nullptr;
+}
+
+// Starts the named event now, whatever its conditions, as another system would.
+String do_event_start(ScenarioRunner& run, const ScenarioAction& a) {
+    EventSystem* events = event_system(run);
+    if (!events) return "no_event_system";
+    if (!events->current.empty()) return "event_open";
+    return events->start(a.args.get_string("id"), a.args.get_dict("given")) ? String() : String("no_such_event");
+}
+
+// The player's press on the event card: a choice by id, or by its place on the card.
+String do_event_choose(ScenarioRunner& run, const ScenarioAction& a) {
+    EventSystem* events = event_system(run);
+    if (!events) return "no_event_system";
+    if (events->current.empty()) return "no_event";
+    String choice = a.args.get_string("choice");
+    if (a.args.has("index")) {
+        const Array shown = events->current.get_dict("context").get_array("choices");
+        const int64_t i = a.args.get_int("index");
+        if (i < 0 || i >= int64_t(shown.size())) return "no_such_choice";
+        choice = shown.at(size_t(i)).as_dict().get_string("id");
+    }
+    if (bus()) bus()->event_choice_made.emit(choice);
+    return events->current.empty() ? String() : String("refused");
+}
+
+// Rules of the daily roll for the rest of the run; `only` limits the roll to those ids.
+String do_event_settings(ScenarioRunner& run, const ScenarioAction& a) {
+    Dictionary settings;
+    std::vector<String> only;
+    for (const auto& [k, v] : a.args) {
+        const String key = k.as_string(String());
+        if (key == "at" || key == "do" || key.rfind('_', 0) == 0) continue;
+        if (key == "only") {
+            for (const Variant& id : v.as_array()) only.push_back(id.as_string(String()));
+            continue;
+        }
+        settings.set(key, v);
+    }
+    run.set_event_rules(settings, only);
+    return {};
+}
+
 }  // namespace
 
 const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
@@ -365,6 +414,22 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
         {"dump", {{"file", Field::STRING, true}}, do_dump},
         {"frame", {{"file", Field::STRING, true}}, do_frame},
         {"expect", {{"path", Field::STRING, true}, {"op", Field::STRING, true}, {"value", Field::ANY, true}}, do_expect},
+        {"event_start", {{"id", Field::STRING, true}, {"given", Field::ANY, false}}, do_event_start},
+        {"event_choose", {{"choice", Field::STRING, false}, {"index", Field::INT, false}}, do_event_choose},
+        {"event_settings",
+         {{"hour", Field::INT, false},
+          {"min_gap_days", Field::INT, false},
+          {"cooldown_days", Field::INT, false},
+          {"crisis_earliest_day", Field::INT, false},
+          {"crisis_max_per_year", Field::INT, false},
+          {"crisis_chance_per_day", Field::NUMBER, false},
+          {"crisis_later_factor", Field::NUMBER, false},
+          {"random_chance_per_day", Field::NUMBER, false},
+          {"quiet_days_around_festival", Field::INT, false},
+          {"quiet_in_kathin_season", Field::BOOL, false},
+          {"help_faith_often", Field::NUMBER, false},
+          {"only", Field::ANY, false}},
+         do_event_settings},
     };
     // Progression and requests: answering cards, the petition and the next era.
     for (Def& d : progression_actions()) core.push_back(std::move(d));
@@ -428,6 +493,15 @@ String ScenarioActions::check(const Def& def, const Dictionary& action) {
     if (def.name == "walkers" && (action.get_int("n") < 0 || action.get_int("n") > 100000))
         return "\"n\" must be from 0 to 100000";
     if (def.name == "speed" && action.get_int("index") < 1) return "\"index\" must be 1 or more";
+    if (def.name == "event_choose" && action.has("choice") == action.has("index"))
+        return "give either \"choice\" or \"index\"";
+    if (def.name == "event_start" && action.has("given") && !action.get("given").is_dict())
+        return "\"given\" must be an object";
+    if (def.name == "event_settings" && action.has("only")) {
+        if (!action.get("only").is_array()) return "\"only\" must be a list of event ids";
+        for (const Variant& id : action.get_array("only"))
+            if (!id.is_string()) return "\"only\" must be a list of event ids";
+    }
     if (action.has("file")) {
         if (String why = ScenarioFile::output_name_error(action.get_string("file")); !why.empty()) return why;
     }

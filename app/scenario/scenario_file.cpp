@@ -50,7 +50,8 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     ScenarioFile f;
     for (const auto& [key, value] : d) {
         const String k = key.as_string(String());
-        if (k != "map" && k != "seed" && k != "days" && k != "speed" && k != "actions" && k.rfind('_', 0) != 0)
+        if (k != "map" && k != "seed" && k != "days" && k != "speed" && k != "actions" && k != "events" &&
+            k.rfind('_', 0) != 0)
             return refuse("unknown field \"" + k + "\"");
     }
     if (d.has("map")) {
@@ -68,6 +69,10 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     if (d.has("speed")) {
         if (!whole_in(d.get("speed"), -1, 99, n)) return refuse("\"speed\" must be a speed index (-1 for the fastest)");
         f.speed = int(n);
+    }
+    if (d.has("events")) {
+        if (d.get_string("events") != "first") return refuse("\"events\" must be \"first\"");
+        f.events = d.get_string("events");
     }
     const Variant& list = d.get("actions");
     if (!list.is_nil() && !list.is_array()) return refuse("\"actions\" must be a list");
@@ -130,6 +135,7 @@ String ScenarioFile::to_json() const {
     d.set("seed", int64_t(seed));
     d.set("days", days);
     d.set("speed", speed);
+    if (!events.empty()) d.set("events", events);
     Array list;
     for (const ScenarioAction& a : actions) list.push_back(a.args);
     d.set("actions", list);

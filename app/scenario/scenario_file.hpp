@@ -2,6 +2,8 @@
 // ScenarioFile: a scripted run of the game without a player, read from one JSON object:
 //   {"map": "beta", "seed": 1, "days": 10, "speed": -1,
 //    "actions": [{"at": [day, hour], "do": "place", "id": "kuti", "cell": [22, 40]}, ...]}
+// "events": "first" takes the first choice that may be taken as soon as an event opens, so a long
+// run without a player never waits on an event card.
 // "map" defaults to the data's default map, "seed" to 1, "speed" to -1 (the fastest); day 0 is the
 // start day. Actions run in file order once the clock has reached their time, so their times must
 // never go back. Reading checks everything before anything runs: a file that fails the check is
@@ -30,6 +32,7 @@ struct ScenarioFile {
     uint64_t seed = 1;
     int days = 1;
     int speed = -1;
+    String events;  // "" or "first"
     std::vector<ScenarioAction> actions;
     String error;  // set when the file was refused
 

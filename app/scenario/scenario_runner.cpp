@@ -27,6 +27,7 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "systems/event_system.hpp"
 #include "world/calm_map.hpp"
 #include "agents/villager.hpp"
 #include "world/art_caches.hpp"
@@ -193,6 +194,22 @@ void ScenarioRunner::_make_world() {
         b->hour_passed.connect(_world, [this](int hour) { _builders_work(hour); });
     }
     if (RoadMap* r = roads()) _road_cells = r->roads();
+    _apply_event_rules();
+}
+
+// ---- events ----
+
+void ScenarioRunner::set_event_rules(const Dictionary& settings, const std::vector<String>& only) {
+    _event_settings.merge(settings, true);
+    _event_only = only;
+    _apply_event_rules();
+}
+
+void ScenarioRunner::_apply_event_rules() {
+    EventSystem* events = _world ? _world->get<EventSystem>(EventSystem::NODE_NAME) : nullptr;
+    if (!events) return;
+    events->auto_first = _file.events == "first";
+    events->set_extra_settings(_event_settings, _event_only);
 }
 
 void ScenarioRunner::_builders_work(int hour) {

@@ -106,12 +106,16 @@ public:
     String round_trip();
     // Holds the clock still for that many frames, then goes back to the speed it had.
     void pause_for(int frames);
+    // The event rules of the run (the file's "events" and `event_settings`), kept for every world
+    // it makes.
+    void set_event_rules(const Dictionary& settings, const std::vector<String>& only);
     // The road cells of the map, kept current (the stand-in walkers pick their goals from it).
     const std::vector<Vec2i>& road_cells() const { return _road_cells; }
 
 private:
     void _run_due_actions();
     void _make_world();
+    void _apply_event_rules();
     void _builders_work(int hour);
     void _after_hour();
     // The path under the output folder; "" (and the run ended with exit 2) for a refused name.
@@ -141,6 +145,8 @@ private:
     std::vector<Vec2i> _road_cells;
     int _pause_frames = 0;
     int _resume_speed = 1;
+    Dictionary _event_settings;
+    std::vector<String> _event_only;
 };
 
 }  // namespace jv

@@ -13,11 +13,55 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "systems/event_system.hpp"
+#include "systems/festival_system.hpp"
+#include "systems/merit_events.hpp"
 #include "world/calm_map.hpp"
 #include "world/road_map.hpp"
 #include "world/terrain.hpp"
 
 namespace jv {
+
+namespace {
+
+// Keys written as text, as a JSON file has them.
+Dictionary text_keys(const Dictionary& d) {
+    Dictionary out;
+    for (const auto& [k, v] : d) out.set(k.is_string() ? k.as_string() : k.to_string(), v);
+    return out;
+}
+
+// The festival readiness, the event engine and the merit-making processions.
+void rites_and_events(Dictionary& d, const ScenarioRunner& run) {
+    Node* world = run.world();
+    Dictionary c = d.get_dict("clock");
+    const GameClock* clock = game_clock();
+    c.set("festival", clock ? clock->festival : String());
+    c.set("festival_ready", clock ? clock->festival_ready : 0.0);
+    Dictionary festival, events, merit;
+    if (const auto* f = world ? world->get<FestivalSystem>(FestivalSystem::NODE_NAME) : nullptr) {
+        festival.set("shown", f->_shown.duplicate(true));
+        festival.set("today", f->_today.duplicate(true));
+        festival.set("visitors", f->_visitors);
+        festival.set("noticed", f->_noticed);
+    }
+    if (const auto* e = world ? world->get<EventSystem>(EventSystem::NODE_NAME) : nullptr) {
+        events.set("open", e->current.get_string("id"));
+        events.set("history", e->history.duplicate(true));
+        events.set("last_day", e->_last_day);
+        events.set("last_seen", text_keys(e->_last_seen));
+        events.set("crises_by_year", text_keys(e->_crises_by_year));
+    }
+    if (const auto* m = world ? world->get<MeritEvents>(MeritEvents::NODE_NAME) : nullptr) {
+        merit.set("offered", m->_offered);
+        merit.set("rains_monks", m->rains_monks());
+    }
+    d.set("festival", festival);
+    d.set("events", events);
+    d.set("merit", merit);
+}
+
+}  // namespace
 
 Dictionary StateDump::make(const ScenarioRunner& run) {
     Dictionary d;
@@ -59,6 +103,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     log.set("warnings", int64_t(run.log().warnings().size()));
     d.set("log", log);
     add_progression_dump(d, run);
+    rites_and_events(d, run);
     return d;
 }
 

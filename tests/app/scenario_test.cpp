@@ -10,11 +10,22 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/json.hpp"
+#include "engine/io/paths.hpp"
 #include "tests/support/test_env.hpp"
 #include "world/road_map.hpp"
 
 namespace jv {
 namespace {
+
+// The choices of a packaged event, read from the data file.
+Array data_choices(const String& event_id) {
+    Variant events;
+    EXPECT_TRUE(json_parse(*Files::read_text(Paths::data_path("data/events.json")), events));
+    for (const Variant& e : events.as_dict().get_array("events"))
+        if (e.as_dict().get_string("id") == event_id) return e.as_dict().get_array("choices");
+    return Array();
+}
 
 class ScenarioTest : public test::JorvaneTest {
 protected:
@@ -64,6 +75,11 @@ TEST_F(ScenarioTest, MalformedFilesAreRefusedBeforeAnythingRuns) {
         {R"({"days": 1, "actions": [{"at": [0, 0], "do": "expect", "path": "a", "op": "~", "value": 1}]})", "\"op\" must be"},
         {R"({"days": 1, "actions": [{"at": [0, 0], "do": "dump", "file": "/tmp/x.json"}]})", "relative paths"},
         {R"({"days": 1, "actions": [{"at": [0, 0], "do": "frame", "file": "../x.png"}]})", "\"..\""},
+        {R"({"days": 1, "events": "all"})", "\"events\" must be \"first\""},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "event_choose"}]})", "either \"choice\" or \"index\""},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "event_settings", "only": "town_donor"}]})",
+         "\"only\" must be a list"},
+        {R"({"days": 1, "actions": [{"at": [0, 0], "do": "event_settings", "colour": 1}]})", "unknown field"},
     };
     for (const Case& c : cases) {
         const ScenarioFile f = ScenarioFile::parse(c.text);
@@ -92,6 +108,50 @@ TEST_F(ScenarioTest, RunsTheDaysAndRepeatsItsDumpByteForByte) {
     EXPECT_EQ(first, second);
     const ScenarioFile f = ScenarioFile::parse(first);  // a dump is no scenario, but it is JSON
     EXPECT_NE(f.error.find("unknown field"), String::npos);
+}
+
+// The packaged run of a founded temple whose roll may pick only the town donor: the choice taken
+// between two dumps moves the funds by exactly the choice's funds.
+TEST_F(ScenarioTest, AnEventChoiceBetweenTwoDumpsMovesTheFundsByItsFunds) {
+    ScenarioRunner run(ScenarioFile::read(Paths::data_path("tests/scenarios/festival_and_events.json")), options());
+    ASSERT_EQ(run.run(), 0) << run.message();
+    Variant before, after;
+    ASSERT_TRUE(json_parse(*Files::read_text(out("before_choice.json")), before));
+    ASSERT_TRUE(json_parse(*Files::read_text(out("after_choice.json")), after));
+    double funds = 0.0;
+    for (const Variant& c : data_choices("town_donor"))
+        if (c.as_dict().get_string("id") == "accept") funds = c.as_dict().get_dict("effects").get_float("funds");
+    EXPECT_GT(funds, 0.0);
+    EXPECT_DOUBLE_EQ(StateDump::at(after.as_dict(), "resources.merit_funds").as_float() -
+                         StateDump::at(before.as_dict(), "resources.merit_funds").as_float(),
+                     funds);
+}
+
+// With "events": "first" an event never waits for a player; a choice by its place on the card.
+TEST_F(ScenarioTest, EventsTakeTheirFirstChoiceOrOneByIndex) {
+    static constexpr const char* FIRST = R"({"map": "beta", "seed": 2, "days": 3, "events": "first", "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45]},
+        {"at": [0, 0], "do": "event_settings", "random_chance_per_day": 1.0, "only": ["town_donor"]},
+        {"at": [2, 9], "do": "expect", "path": "events.open", "op": "==", "value": ""},
+        {"at": [2, 9], "do": "expect", "path": "events.history.0.choice", "op": "==", "value": "accept"},
+        {"at": [2, 10], "do": "event_start", "id": "new_rice"}
+    ]})";
+    ScenarioRunner first(ScenarioFile::parse(FIRST), options());
+    ASSERT_EQ(first.run(), 0) << first.message();
+    EXPECT_EQ(StateDump::at(first.dump(), "events.history.1.choice").as_string(String()), "bless");
+
+    static constexpr const char* BY_INDEX = R"({"map": "beta", "seed": 2, "days": 1, "actions": [
+        {"at": [0, 0], "do": "found", "cell": [20, 45]},
+        {"at": [0, 1], "do": "event_start", "id": "new_rice", "given": {"village_id": "nong_bua"}},
+        {"at": [0, 1], "do": "event_start", "id": "town_donor"},
+        {"at": [0, 1], "do": "event_choose", "index": 5},
+        {"at": [0, 1], "do": "event_choose", "index": 1},
+        {"at": [0, 2], "do": "expect", "path": "events.history.0.choice", "op": "==", "value": "share"}
+    ]})";
+    ScenarioRunner by_index(ScenarioFile::parse(BY_INDEX), options());
+    ASSERT_EQ(by_index.run(), 0) << by_index.message();
+    EXPECT_TRUE(by_index.log().contains("(event_start town_donor) refused: EVENT_OPEN"));
+    EXPECT_TRUE(by_index.log().contains("(event_choose) refused: NO_SUCH_CHOICE"));
 }
 
 TEST_F(ScenarioTest, ThePlacementToolsRunAsThePlayerDragsThem) {
@@ -141,7 +201,8 @@ TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     std::vector<String> keys;
     for (const auto& [k, v] : run.dump()) keys.push_back(k.as_string());
     EXPECT_EQ(keys, (std::vector<String>{"clock", "resources", "terrain", "roads", "buildings", "calm", "walkers",
-                                         "modifiers", "log", "era", "requests", "announcements"}));
+                                         "modifiers", "log", "era", "requests", "announcements", "festival",
+                                         "events", "merit"}));
     EXPECT_EQ(StateDump::at(run.dump(), "clock.days_run").as_int(-1), 0);
     EXPECT_TRUE(StateDump::at(run.dump(), "clock.nothing").is_nil());
     EXPECT_TRUE(StateDump::at(run.dump(), "calm.kutis.7").is_nil());

@@ -17,7 +17,8 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "EraGoals", "RequestManager", "VillageManager", "VillagerSpawner",
                                                "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
-                                               "FoodSystem", "AlmsRound", "MealRoutine", "Soundscape", "TempleLife"}));
+                                               "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
+                                               "FestivalSystem", "EventSystem", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }

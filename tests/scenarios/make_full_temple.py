@@ -71,5 +71,5 @@ actions += [{"at": [0, 3], "do": "walkers", "n": 300, "lane": 0.5},
             {"at": [0, 4], "do": "expect", "path": "log.errors", "op": "==", "value": 0},
             {"at": [0, 4], "do": "expect", "path": "walkers.count", "op": ">=", "value": 300}]
 doc = {"_about": "The full temple: every buildable id finished, 40 kutis, a road grid and 300 walkers.",
-       "map": "beta", "seed": 1, "days": 90, "speed": -1, "actions": actions}
+       "map": "beta", "seed": 1, "days": 90, "speed": -1, "events": "first", "actions": actions}
 print(json.dumps(doc, indent=1))

@@ -148,6 +148,8 @@ class RequestManagerFlowTest : public RequestManagerTest {
 protected:
     void SetUp() override {
         RequestManagerTest::SetUp();
+        // The merit-making offers post cards of their own on the days these tests visit.
+        without_node("MeritEvents");
         game_clock()->set_speed_index(0);
         BalanceKeys::clear_logged();
         events().notification_posted.connect([this](const String& t) { notices.push_back(t); });

@@ -163,7 +163,10 @@ TEST_F(VillageManagerTest, TheDayCloseFadesBooksAndRemembers) {
     events().notification_posted.connect([&](const String& t) {
         if (events().notice_category != EventBus::BOOK_BUILD) notices.push_back(t);
     });
-    events().book_written.connect([&](const String& t, const String&) { book.push_back(t); });
+    // Cards that come with the passing days (a merit-making offer) write their own lines.
+    events().book_written.connect([&](const String& t, const String& category) {
+        if (category != EventBus::BOOK_REQUEST) book.push_back(t);
+    });
     world()->get<EraGoals>("EraGoals")->set_era(2);
     Dictionary decay = db().balance.get_dict("era2").get_dict("faith_decay");
     decay.set("ramp_days", 10);
