@@ -9,7 +9,15 @@
 
 namespace jv {
 
-ShadowLayer::ShadowLayer() : CanvasItem("Shadows") { _feet.resize(FEET_POINTS); }
+ShadowLayer::ShadowLayer() : CanvasItem("Shadows") {
+    _feet.resize(FEET_POINTS);
+    // The oval's corners around the feet, worked out once rather than for every walker each frame.
+    _oval.resize(FEET_POINTS);
+    for (int k = 0; k < FEET_POINTS; ++k) {
+        const float a = float(2.0 * M_PI * k / FEET_POINTS);
+        _oval[size_t(k)] = Vec2(FEET_RADIUS.x * std::cos(a), FEET_RADIUS.y * std::sin(a));
+    }
+}
 
 void ShadowLayer::enter_tree() {
     CanvasItem::enter_tree();
@@ -44,14 +52,13 @@ void ShadowLayer::draw(Canvas& canvas) {
             }
     if (Node* agents = entities->get_node("Agents"))
         for (Node* c : agents->children()) {
-            auto* w = dynamic_cast<CanvasItem*>(c);
-            if (!w || !w->is_visible()) continue;
+            if (!(c->draw_kind() & Node::DRAW_ITEM)) continue;
+            auto* w = static_cast<CanvasItem*>(c);
+            if (!w->is_visible()) continue;
             const Vec2 at = w->position() + FEET_OFFSET;
             if (!seen.has_point(at)) continue;
-            for (int k = 0; k < FEET_POINTS; ++k) {
-                const float a = float(2.0 * M_PI * k / FEET_POINTS);
-                _feet[size_t(k)] = Vec2(at.x + FEET_RADIUS.x * std::cos(a), at.y + FEET_RADIUS.y * std::sin(a)).round();
-            }
+            for (int k = 0; k < FEET_POINTS; ++k)
+                _feet[size_t(k)] = Vec2(at.x + _oval[size_t(k)].x, at.y + _oval[size_t(k)].y).round();
             canvas.draw_colored_polygon(_feet, SHADOW_COLOR);
             ++_shapes;
         }
