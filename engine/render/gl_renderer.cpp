@@ -538,11 +538,28 @@ void GlRenderer::_prepare_atlas(const RenderFrame& frame) {
                 break;
             }
             if (slot->uploaded == t->version()) continue;
+            auto* changed = const_cast<Texture*>(t);
             glBindTexture(GL_TEXTURE_2D, _page_id(slot->page));
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            // A picture with no copy of its own keeps its change marks for the atlas copy: after the
+            // first sending only what changed (a glyph page's new glyphs) goes out, or nothing when
+            // only the filter changed.
+            const bool own_copy = t->gpu_id(_owner) != 0;
+            if (!own_copy && slot->uploaded != UINT64_MAX && !t->gpu_full_dirty()) {
+                if (t->gpu_region_dirty()) {
+                    const Rect2i r = t->gpu_dirty_rect();
+                    glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, slot->rect.position.x + r.position.x,
+                                    slot->rect.position.y + r.position.y, r.size.x, r.size.y, GL_RGBA,
+                                    GL_UNSIGNED_BYTE, t->image().pixel_ptr(r.position.x, r.position.y));
+                }
+            } else {
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, slot->rect.position.x, slot->rect.position.y, t->width(),
+                                t->height(), GL_RGBA, GL_UNSIGNED_BYTE, t->image().data());
+            }
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, slot->rect.position.x, slot->rect.position.y, t->width(), t->height(),
-                            GL_RGBA, GL_UNSIGNED_BYTE, t->image().data());
+            if (!own_copy) changed->clear_gpu_dirty();
             slot->uploaded = t->version();
         }
     }
