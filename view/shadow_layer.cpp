@@ -36,11 +36,14 @@ void ShadowLayer::draw(Canvas& canvas) {
     Node* entities = world ? world->get_node("Entities") : nullptr;
     if (!entities) return;
     // Only what the camera sees is drawn: the map is far larger than the screen.
-    Rect2 seen(-1e9f, -1e9f, 2e9f, 2e9f);
+    // A foot shadow reaches no further than its radius (and a pixel of rounding) from its centre.
+    Rect2 seen(-1e9f, -1e9f, 2e9f, 2e9f), feet_seen = seen;
     if (const Viewport* vp = Viewport::of(tree())) {
         const Vec2 a = vp->screen_to_world({0, 0}), b = vp->screen_to_world(Vec2(vp->size()));
         const Vec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
         seen = Rect2(lo - Vec2(MARGIN, MARGIN), hi - lo + Vec2(2 * MARGIN, 2 * MARGIN));
+        const Vec2 feet = FEET_RADIUS + Vec2(1, 1);
+        feet_seen = Rect2(lo - feet, hi - lo + feet * 2.0f);
     }
     if (Node* registry = entities->get_node("Buildings"))
         for (Node* c : registry->children())
@@ -56,7 +59,7 @@ void ShadowLayer::draw(Canvas& canvas) {
             auto* w = static_cast<CanvasItem*>(c);
             if (!w->is_visible()) continue;
             const Vec2 at = w->position() + FEET_OFFSET;
-            if (!seen.has_point(at)) continue;
+            if (!feet_seen.has_point(at)) continue;
             for (int k = 0; k < FEET_POINTS; ++k)
                 _feet[size_t(k)] = Vec2(at.x + _oval[size_t(k)].x, at.y + _oval[size_t(k)].y).round();
             canvas.draw_colored_polygon(_feet, SHADOW_COLOR);
