@@ -271,15 +271,17 @@ void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
     }
     light_layers = std::max(1, light_layers);
     if (light_layers > _light_layers) {
-        // One tile of half the frame's size per group, laid out in a near-square grid that stays
-        // within the largest texture the driver makes.
+        // One tile of half the frame's size per group, laid out in a near-square grid; on a driver
+        // whose largest texture cannot hold that grid the tiles are made smaller (blurrier light).
         _light_layers = light_layers;
         _light_tile = {(size.x + 1) / 2, (size.y + 1) / 2};
         GLint max_side = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
-        int cols = int(std::ceil(std::sqrt(double(light_layers))));
-        cols = std::clamp(cols, 1, std::max(1, int(max_side) / std::max(1, _light_tile.x)));
+        const int most = std::max(64, int(max_side));
+        const int cols = int(std::ceil(std::sqrt(double(light_layers))));
         const int rows = (light_layers + cols - 1) / cols;
+        while ((cols * _light_tile.x > most || rows * _light_tile.y > most) && _light_tile.x > 1 && _light_tile.y > 1)
+            _light_tile = {(_light_tile.x + 1) / 2, (_light_tile.y + 1) / 2};
         _light_cols = cols;
         _light_buffer = {cols * _light_tile.x, rows * _light_tile.y};
         if (!_light_tex) glGenTextures(1, &_light_tex);
