@@ -50,7 +50,7 @@ flat in vec3 v_light;
 flat in vec4 v_src;
 uniform sampler2D TEXTURE;
 uniform sampler2D u_lights;
-uniform vec4 u_light_grid;  // one group's tile (half-resolution pixels), tiles per row, unused
+uniform vec4 u_light_grid;  // one group's tile in pixels, tiles per row, unused
 uniform vec2 u_light_size;  // the whole light buffer, pixels
 uniform vec4 u_tint;
 uniform vec2 u_screen;
