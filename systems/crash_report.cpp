@@ -20,6 +20,10 @@ String local_now() {
 }
 }  // namespace
 
+void CrashReport::note_previous_run(const Dictionary& last_marker) {
+    _skip_warm_up = last_marker.get_string("stage") == WARM_UP;
+}
+
 String CrashReport::marker_path() { return Paths::join(Paths::user_dir(), MARKER_FILE); }
 
 void CrashReport::note_stage(const String& stage) {

@@ -11,6 +11,15 @@ namespace jv {
 class CrashReport {
 public:
     static constexpr const char* MARKER_FILE = "running.json";
+    // Stages noted by the night lights: while the lit drawing is prepared, and once it is.
+    static constexpr const char* WARM_UP = "graphics warm-up";
+    static constexpr const char* TITLE = "title";
+
+    // The previous run of the program ended during the graphics warm-up, so this one skips it.
+    static bool skip_warm_up() { return _skip_warm_up; }
+    // Reads the crash marker a previous run left behind (one that did not end in order) when
+    // watching begins: its last stage decides whether this run skips the warm-up.
+    static void note_previous_run(const Dictionary& last_marker);
 
     // Records the stage text ("gate placed at (12, 30)"); nothing until watching has begun.
     static void note_stage(const String& stage);
@@ -20,6 +29,7 @@ public:
     static inline bool _started = false;
     // The marker's current content.
     static inline Dictionary _marker;
+    static inline bool _skip_warm_up = false;
 };
 
 }  // namespace jv

@@ -14,6 +14,7 @@
 #include "services/game_clock.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
+#include "systems/crash_report.hpp"
 #include "systems/game_version.hpp"
 #include "engine/os/window.hpp"
 #include <chrono>
@@ -331,6 +332,12 @@ void NightLights::_watch_rate(double delta) {
 void NightLights::warm_up(Node* world) {
     if (warmed_up || !world || !world->is_inside_tree()) return;
     warmed_up = true;
+    if (CrashReport::skip_warm_up()) {
+        log_info("NightLights: lit shaders not built at the logo (the last session closed during it)");
+        return;
+    }
+    // A run that dies here skips the warm-up next time.
+    CrashReport::note_stage(CrashReport::WARM_UP);
     const Dictionary spec = balance_section("night_lights").get_dict("warm_up");
     const auto started = std::chrono::steady_clock::now();
     auto light = std::make_unique<PointLight2D>("WarmUpLight");
@@ -348,6 +355,7 @@ void NightLights::warm_up(Node* world) {
         if (PointLight2D* l = weak.get()) l->queue_free();
         if (Window::has_display()) GameSettings::set_value(PREPARED_KEY, String(game_version()));
         log_info("NightLights: lit shaders ready in %d ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+        CrashReport::note_stage(CrashReport::TITLE);
         conn->disconnect();
     });
 }

@@ -32,6 +32,7 @@ protected:
 
 private:
     std::vector<Vec2> _feet;
+    std::vector<Vec2> _oval;
     int _shapes = 0;
 };
 

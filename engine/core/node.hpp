@@ -126,6 +126,14 @@ public:
     // Position in a depth-first walk of the tree; valid while the tree's order is fresh.
     uint32_t tree_order() const { return _tree_order; }
 
+    // What drawing makes of a node, set by the drawing classes' constructors, so that flattening a
+    // frame of thousands of nodes need not ask each node its type.
+    enum DrawKind : uint8_t { DRAW_NONE = 0, DRAW_ITEM = 1, DRAW_LAYER = 2, DRAW_LIGHT = 4 };
+    uint8_t draw_kind() const { return _draw_kind; }
+
+protected:
+    uint8_t _draw_kind = DRAW_NONE;
+
 private:
     friend class SceneTree;
 

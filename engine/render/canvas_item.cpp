@@ -7,7 +7,7 @@
 
 namespace jv {
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) { _draw_kind |= DRAW_ITEM; }
 CanvasItem::~CanvasItem() = default;
 
 Transform2D CanvasItem::global_transform() const {

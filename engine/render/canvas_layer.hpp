@@ -12,7 +12,9 @@ namespace jv {
 
 class CanvasLayer : public Node {
 public:
-    explicit CanvasLayer(std::string name = {}, int layer = 1) : Node(std::move(name)), _layer(layer) {}
+    explicit CanvasLayer(std::string name = {}, int layer = 1) : Node(std::move(name)), _layer(layer) {
+        _draw_kind |= DRAW_LAYER;
+    }
 
     int layer() const { return _layer; }
     void set_layer(int layer) { _layer = layer; }

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -23,16 +24,19 @@ const char* VERTEX_SRC = R"(precision highp float;
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_light;
+layout(location = 3) in vec3 a_light;
+layout(location = 4) in vec4 a_src;
 uniform vec2 u_screen;
 uniform float u_y_sign;  // -1 draws top-down on screen; +1 into render targets (rows as in images)
 out vec2 UV;
 out vec4 COLOR;
-out vec2 v_light;
+flat out vec3 v_light;
+flat out vec4 v_src;
 void main() {
     UV = a_uv;
     COLOR = a_color;
     v_light = a_light;
+    v_src = a_src;
     vec2 p = a_pos / u_screen * 2.0 - 1.0;
     gl_Position = vec4(p.x, p.y * u_y_sign, 0.0, 1.0);
 }
@@ -40,12 +44,14 @@ void main() {
 
 // What every item's fragment code sees; a material's code supplies fragment().
 const char* FRAGMENT_PRELUDE = R"(precision highp float;
-precision highp sampler2DArray;
 in vec2 UV;
 in vec4 COLOR;
-in vec2 v_light;
+flat in vec3 v_light;
+flat in vec4 v_src;
 uniform sampler2D TEXTURE;
-uniform sampler2DArray u_lights;
+uniform sampler2D u_lights;
+uniform vec4 u_light_grid;  // one group's tile in pixels, tiles per row, unused
+uniform vec2 u_light_size;  // the whole light buffer, pixels
 uniform vec4 u_tint;
 uniform vec2 u_screen;
 uniform float TIME;
@@ -54,8 +60,18 @@ vec2 SCREEN_UV;
 layout(location = 0) out vec4 o_color;
 )";
 
+// A picture on an atlas page (v_light.z: 1 filtered linearly, 2 nearest) is read in its own pixels
+// (v_src: its place on the page and its size), clamped to its edges as its own texture would be,
+// and at its pixel centres when nearest; the page itself is filtered linearly. Pictures of their
+// own (v_light.z 0) are read as they are.
 const char* DEFAULT_FRAGMENT = R"(
-vec4 fragment() { return texture(TEXTURE, UV) * COLOR; }
+vec4 fragment() {
+    if (v_light.z < 0.5) return texture(TEXTURE, UV) * COLOR;
+    vec2 p = UV * v_src.zw;
+    if (v_light.z > 1.5) p = floor(p) + 0.5;
+    p = clamp(p, vec2(0.5), v_src.zw - 0.5) + v_src.xy;
+    return texture(TEXTURE, p / vec2(textureSize(TEXTURE, 0))) * COLOR;
+}
 )";
 
 const char* FRAGMENT_MAIN = R"(
@@ -64,8 +80,12 @@ void main() {
     SCREEN_UV = vec2(fc.x, 1.0 - fc.y);
     vec4 c = fragment();
 #ifdef LIT
-    // Light buffers hold half the light, so sums up to 2 survive 8-bit storage.
-    c.rgb *= u_tint.rgb + 2.0 * texture(u_lights, vec3(fc, v_light.y)).rgb;
+    // Light buffers hold half the light, so sums up to 2 survive 8-bit storage. Each group has its
+    // tile of the buffer, read as a texture of its own with clamped edges.
+    float row = floor(v_light.y / u_light_grid.z + 0.001);
+    vec2 tile = vec2(v_light.y - row * u_light_grid.z, row) * u_light_grid.xy;
+    vec2 lp = clamp(fc * u_light_grid.xy, vec2(0.5), u_light_grid.xy - 0.5) + tile;
+    c.rgb *= u_tint.rgb + 2.0 * texture(u_lights, lp / u_light_size).rgb;
 #else
     if (v_light.x > 0.5) c.rgb *= u_tint.rgb;
 #endif
@@ -77,7 +97,6 @@ void main() {
 const char* LIGHT_FRAGMENT = R"(precision highp float;
 in vec2 UV;
 in vec4 COLOR;
-in vec2 v_light;
 uniform sampler2D TEXTURE;
 layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(texture(TEXTURE, UV).rgb * COLOR.rgb * 0.5, 1.0); }
@@ -106,6 +125,7 @@ void set_wrap(GLenum target, GLint mode) {
 struct GlRenderer::Program {
     GlProgram gl;
     int u_screen = -1, u_y_sign = -1, u_tint = -1, u_time = -1, u_blend = -1, u_texture = -1, u_lights = -1;
+    int u_light_grid = -1, u_light_size = -1;
     bool ok = false;
     void locate() {
         u_screen = gl.uniform("u_screen");
@@ -115,6 +135,8 @@ struct GlRenderer::Program {
         u_blend = gl.uniform("u_blend");
         u_texture = gl.uniform("TEXTURE");
         u_lights = gl.uniform("u_lights");
+        u_light_grid = gl.uniform("u_light_grid");
+        u_light_size = gl.uniform("u_light_size");
     }
 };
 
@@ -192,7 +214,9 @@ bool GlRenderer::_init(std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, r));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, light_mode));
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, light_mode));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, src_x));
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
@@ -205,6 +229,9 @@ bool GlRenderer::_init(std::string* error) {
     glGenFramebuffers(1, &_scene_fbo);
     glGenFramebuffers(1, &_light_fbo);
     glGenFramebuffers(1, &_target_fbo);
+    GLint max_side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+    _atlas = TextureAtlas(std::min(4096, int(max_side)));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     return true;
@@ -228,6 +255,7 @@ GlRenderer::~GlRenderer() {
     if (_ibo) glDeleteBuffers(1, &_ibo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
     if (_white) glDeleteTextures(1, &_white);
+    if (!_pages.empty()) glDeleteTextures(GLsizei(_pages.size()), _pages.data());
     if (_scene_tex) glDeleteTextures(1, &_scene_tex);
     if (_light_tex) glDeleteTextures(1, &_light_tex);
     if (_scene_fbo) glDeleteFramebuffers(1, &_scene_fbo);
@@ -252,14 +280,30 @@ void GlRenderer::_ensure_targets(Vec2i size, int light_layers) {
     }
     light_layers = std::max(1, light_layers);
     if (light_layers > _light_layers) {
+        // One tile of half the frame's size per group, laid out in a near-square grid; on a driver
+        // whose largest texture cannot hold that grid the tiles are made smaller (blurrier light).
         _light_layers = light_layers;
+        _light_tile = {(size.x + 1) / 2, (size.y + 1) / 2};
+        GLint max_side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+        const int most = std::max(64, int(max_side));
+        const int cols = int(std::ceil(std::sqrt(double(light_layers))));
+        const int rows = (light_layers + cols - 1) / cols;
+        while ((cols * _light_tile.x > most || rows * _light_tile.y > most) && _light_tile.x > 1 && _light_tile.y > 1)
+            _light_tile = {(_light_tile.x + 1) / 2, (_light_tile.y + 1) / 2};
+        _light_cols = cols;
+        _light_buffer = {cols * _light_tile.x, rows * _light_tile.y};
         if (!_light_tex) glGenTextures(1, &_light_tex);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, _light_tex);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, (size.x + 1) / 2, (size.y + 1) / 2, _light_layers, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        set_wrap(GL_TEXTURE_2D_ARRAY, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, _light_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _light_buffer.x, _light_buffer.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        set_wrap(GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, _light_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _light_tex, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log_error("Renderer: the light buffer is incomplete");
     }
 }
 
@@ -342,6 +386,8 @@ void GlRenderer::_use(Program* p, const RenderFrame& frame) {
     glUniform1f(p->u_time, float(frame.time()));
     glUniform1i(p->u_texture, 0);
     glUniform1i(p->u_lights, 1);
+    glUniform4f(p->u_light_grid, float(_light_tile.x), float(_light_tile.y), float(_light_cols), 0.0f);
+    glUniform2f(p->u_light_size, float(_light_buffer.x), float(_light_buffer.y));
 }
 
 void GlRenderer::_apply_params(Program* p, const Material* m) {
@@ -372,49 +418,72 @@ void GlRenderer::_apply_params(Program* p, const Material* m) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Every group's lights into its tile of the light buffer, clipped to the tile, in one pass. A tile
+// is drawn the way the frame is: window pixels scaled to half, rows from the bottom.
 void GlRenderer::_draw_lights(const RenderFrame& frame) {
     const auto& groups = frame.light_groups();
     _verts.clear();
     _idx.clear();
     _light_batches.clear();
+    const Vec2 scale(float(_light_tile.x) / float(_size.x), float(_light_tile.y) / float(_size.y));
+    const Vec2 tile(float(_light_tile.x), float(_light_tile.y));
     for (size_t g = 0; g < groups.size(); ++g) {
+        const Vec2 at(float(int(g) % _light_cols) * tile.x, float(int(g) / _light_cols) * tile.y);
         for (const RenderLight& l : frame.lights()) {
             if (!RenderFrame::light_in_group(l, groups[g])) continue;
-            if (_light_batches.empty() || _light_batches.back().group != int(g) ||
-                _light_batches.back().texture != l.texture)
+            // The light's rectangle in the tile (y up), its picture running from u0,v0 to u1,v1.
+            const Vec2 a = l.position - l.half_size, b = l.position + l.half_size;
+            float x0 = a.x * scale.x, x1 = b.x * scale.x;
+            float y0 = tile.y - a.y * scale.y, y1 = tile.y - b.y * scale.y;  // top edge, bottom edge
+            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+            auto cut = [](float& p0, float& p1, float& t0, float& t1, float lo, float hi) {
+                // p0 -> t0 and p1 -> t1 linearly; keep the part inside [lo, hi].
+                const float span = p1 - p0;
+                if (span == 0.0f) return false;
+                const float q0 = std::clamp(p0, std::min(lo, hi), std::max(lo, hi));
+                const float q1 = std::clamp(p1, std::min(lo, hi), std::max(lo, hi));
+                const float s0 = t0 + (t1 - t0) * (q0 - p0) / span, s1 = t0 + (t1 - t0) * (q1 - p0) / span;
+                p0 = q0;
+                p1 = q1;
+                t0 = s0;
+                t1 = s1;
+                return p0 != p1;
+            };
+            if (!cut(x0, x1, u0, u1, 0.0f, tile.x) || !cut(y0, y1, v0, v1, 0.0f, tile.y)) continue;
+            x0 += at.x;
+            x1 += at.x;
+            y0 += at.y;
+            y1 += at.y;
+            if (_light_batches.empty() || _light_batches.back().texture != l.texture)
                 _light_batches.push_back({int(g), l.texture, uint32_t(_idx.size()), 0});
-            uint32_t base = uint32_t(_verts.size());
-            Vec2 a = l.position - l.half_size, b = l.position + l.half_size;
-            Color c = l.color;
-            _verts.push_back({a.x, a.y, 0, 0, c.r, c.g, c.b, 1, 0, 0});
-            _verts.push_back({b.x, a.y, 1, 0, c.r, c.g, c.b, 1, 0, 0});
-            _verts.push_back({b.x, b.y, 1, 1, c.r, c.g, c.b, 1, 0, 0});
-            _verts.push_back({a.x, b.y, 0, 1, c.r, c.g, c.b, 1, 0, 0});
+            const uint32_t base = uint32_t(_verts.size());
+            const Color c = l.color;
+            _verts.push_back({x0, y0, u0, v0, c.r, c.g, c.b, 1, 0, 0, 0, 0, 0, 0, 0});
+            _verts.push_back({x1, y0, u1, v0, c.r, c.g, c.b, 1, 0, 0, 0, 0, 0, 0, 0});
+            _verts.push_back({x1, y1, u1, v1, c.r, c.g, c.b, 1, 0, 0, 0, 0, 0, 0, 0});
+            _verts.push_back({x0, y1, u0, v1, c.r, c.g, c.b, 1, 0, 0, 0, 0, 0, 0, 0});
             for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) _idx.push_back(base + k);
             _light_batches.back().count += 6;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _light_fbo);
-    glViewport(0, 0, (_size.x + 1) / 2, (_size.y + 1) / 2);
+    glViewport(0, 0, _light_buffer.x, _light_buffer.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (_light_batches.empty()) return;
     _upload_geometry();
     glUseProgram(_light->gl.id());
-    glUniform2f(_light->u_screen, float(_size.x), float(_size.y));
-    glUniform1f(_light->u_y_sign, -1.0f);
+    glUniform2f(_light->u_screen, float(_light_buffer.x), float(_light_buffer.y));
+    glUniform1f(_light->u_y_sign, 1.0f);
     glUniform1i(_light->u_texture, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glActiveTexture(GL_TEXTURE0);
-    size_t b = 0;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, _light_tex, 0, GLint(g));
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (; b < _light_batches.size() && _light_batches[b].group == int(g); ++b) {
-            glBindTexture(GL_TEXTURE_2D, _texture_id(_light_batches[b].texture));
-            glDrawElements(GL_TRIANGLES, GLsizei(_light_batches[b].count), GL_UNSIGNED_INT,
-                           (void*)(uintptr_t(_light_batches[b].first) * sizeof(uint32_t)));
-            ++_draw_calls;
-        }
+    for (const LightBatch& lb : _light_batches) {
+        glBindTexture(GL_TEXTURE_2D, _texture_id(lb.texture));
+        glDrawElements(GL_TRIANGLES, GLsizei(lb.count), GL_UNSIGNED_INT, (void*)(uintptr_t(lb.first) * sizeof(uint32_t)));
+        ++_draw_calls;
     }
 }
 
@@ -424,6 +493,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     Vec2i size{std::max(1, frame.size().x), std::max(1, frame.size().y)};
     _ensure_targets(size, int(frame.light_groups().size()));
     if (!frame.light_groups().empty()) _draw_lights(frame);
+    _prepare_atlas(frame);
     _build_batches(frame);
     _upload_geometry();
     _clear_targets(frame);
@@ -431,54 +501,189 @@ void GlRenderer::render(const RenderFrame& frame) {
     _present(size);
 }
 
-// Geometry of every item, in order, in window pixels, cut into batches that share a texture, a
-// material, a blend mode, light sampling, a target and a clip.
+uint32_t GlRenderer::_page_id(int page) {
+    while (int(_pages.size()) <= page) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        const int side = _atlas.page_size();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const std::vector<uint8_t> white(size_t(TextureAtlas::WHITE_SIDE * TextureAtlas::WHITE_SIDE * 4), 255);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TextureAtlas::WHITE_SIDE, TextureAtlas::WHITE_SIDE, GL_RGBA,
+                        GL_UNSIGNED_BYTE, white.data());
+        _pages.push_back(id);
+    }
+    return _pages[size_t(page)];
+}
+
+void GlRenderer::_prepare_atlas(const RenderFrame& frame) {
+    for (const Texture* t : frame.targets()) {
+        if (_target_serials.insert(t->serial()).second) _atlas.forget(*t);
+    }
+    bool cleared = false;
+    const Texture* last = nullptr;  // runs of one picture are common: look each run up once
+    for (size_t i = 0; i < frame.items().size(); ++i) {
+        const RenderItem& it = frame.items()[i];
+        if (it.material) continue;
+        for (const CanvasCommand& c : it.canvas->commands()) {
+            const Texture* t = c.texture.get();
+            if (t == last) continue;
+            last = t;
+            if (!t || c.index_count == 0 || !TextureAtlas::fits(t) || _target_serials.count(t->serial())) continue;
+            TextureAtlas::Slot* slot = _atlas.place(*t);
+            if (!slot) {
+                if (cleared) continue;  // more than the pages hold in one frame: the rest draw on their own
+                // Full of pictures no longer drawn: start the pages afresh and place this frame's again.
+                _atlas.clear();
+                cleared = true;
+                last = nullptr;
+                i = size_t(-1);
+                break;
+            }
+            if (slot->uploaded == t->version()) continue;
+            auto* changed = const_cast<Texture*>(t);
+            glBindTexture(GL_TEXTURE_2D, _page_id(slot->page));
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            // A picture with no copy of its own keeps its change marks for the atlas copy: after the
+            // first sending only what changed (a glyph page's new glyphs) goes out, or nothing when
+            // only the filter changed.
+            const bool own_copy = t->gpu_id(_owner) != 0;
+            if (!own_copy && slot->uploaded != UINT64_MAX && !t->gpu_full_dirty()) {
+                if (t->gpu_region_dirty()) {
+                    const Rect2i r = t->gpu_dirty_rect();
+                    glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, slot->rect.position.x + r.position.x,
+                                    slot->rect.position.y + r.position.y, r.size.x, r.size.y, GL_RGBA,
+                                    GL_UNSIGNED_BYTE, t->image().pixel_ptr(r.position.x, r.position.y));
+                }
+            } else {
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, slot->rect.position.x, slot->rect.position.y, t->width(),
+                                t->height(), GL_RGBA, GL_UNSIGNED_BYTE, t->image().data());
+            }
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            if (!own_copy) changed->clear_gpu_dirty();
+            slot->uploaded = t->version();
+        }
+    }
+    // Untextured drawing samples page 0's white block.
+    _atlas.ensure_page();
+    _page_id(_atlas.page_count() - 1);
+}
+
+// Geometry of every item, in order, in window pixels, cut into batches that share a texture (or an
+// atlas page), a material, a blend mode, light sampling, a target and a clip.
 void GlRenderer::_build_batches(const RenderFrame& frame) {
     _verts.clear();
     _idx.clear();
     _batches.clear();
+    constexpr float OPEN = 1e30f;
+    const Vec2 screen(float(frame.size().x), float(frame.size().y));
+    const Texture* last_tex = nullptr;
+    const TextureAtlas::Slot* last_slot = nullptr;
     for (const RenderItem& it : frame.items()) {
         const Canvas& cv = *it.canvas;
-        uint32_t base = uint32_t(_verts.size());
-        float mode = !it.lit ? 0.0f : (it.light_group >= 0 ? 2.0f : 1.0f);
-        float layer = float(std::max(0, it.light_group));
+        const float mode = !it.lit ? 0.0f : (it.light_group >= 0 ? 2.0f : 1.0f);
+        const float layer = float(std::max(0, it.light_group));
         const Transform2D& xf = it.xform;
         const Color& m = it.modulate;
-        for (const CanvasVertex& v : cv.vertices()) {
-            Vec2 p = xf.xform(v.pos);
-            _verts.push_back({p.x, p.y, v.uv.x, v.uv.y, v.color.r * m.r, v.color.g * m.g, v.color.b * m.b,
-                              v.color.a * m.a, mode, layer});
-        }
+        const auto& cverts = cv.vertices();
         const auto& ci = cv.indices();
+        const bool lit = it.light_group >= 0;
         for (const CanvasCommand& c : cv.commands()) {
             if (c.index_count == 0) continue;
             const Texture* tex = c.texture.get();
-            bool lit = it.light_group >= 0;
-            if (_batches.empty() || _batches.back().texture != tex || _batches.back().material != it.material ||
-                _batches.back().blend != uint8_t(it.blend) || _batches.back().lit != lit ||
-                _batches.back().target != it.target || _batches.back().clipped != it.clipped ||
-                (it.clipped && _batches.back().clip != it.clip))
-                _batches.push_back({tex, it.material, uint8_t(it.blend), lit, it.target, it.clipped, it.clip,
+            // Each command draws its own run of vertices.
+            uint32_t lo = UINT32_MAX, hi = 0;
+            for (uint32_t k = 0; k < c.index_count; ++k) {
+                const uint32_t v = ci[c.first_index + k];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            // Where the command's pictures are read: an atlas rectangle, the white block, or its own texture.
+            int page = -1;
+            float source = 0.0f, sx = 0, sy = 0, sw = 1, sh = 1;
+            if (tex != last_tex) {
+                last_tex = tex;
+                last_slot = tex && TextureAtlas::fits(tex) ? _atlas.find(*tex) : nullptr;
+            }
+            if (!it.material && !tex) {
+                page = 0;
+                source = 2.0f;
+                sw = sh = float(TextureAtlas::WHITE_SIDE);
+            } else if (const TextureAtlas::Slot* slot = it.material ? nullptr : last_slot) {
+                page = slot->page;
+                source = tex->filter() == TextureFilter::NEAREST ? 2.0f : 1.0f;
+                sx = float(slot->rect.position.x);
+                sy = float(slot->rect.position.y);
+                sw = float(slot->rect.size.x);
+                sh = float(slot->rect.size.y);
+            }
+            const uint32_t base = uint32_t(_verts.size());
+            float x0 = OPEN, y0 = OPEN, x1 = -OPEN, y1 = -OPEN;
+            for (uint32_t v = lo; v <= hi; ++v) {
+                const CanvasVertex& cvx = cverts[v];
+                const Vec2 p = xf.xform(cvx.pos);
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+                _verts.push_back({p.x, p.y, cvx.uv.x, cvx.uv.y, cvx.color.r * m.r, cvx.color.g * m.g,
+                                  cvx.color.b * m.b, cvx.color.a * m.a, mode, layer, source, sx, sy, sw, sh});
+            }
+            // Wholly outside what it is drawn into: nothing to send.
+            const Vec2 pass = it.target ? Vec2(float(it.target->width()), float(it.target->height())) : screen;
+            if (x1 < 0.0f || y1 < 0.0f || x0 > pass.x || y0 > pass.y) {
+                _verts.resize(base);
+                continue;
+            }
+            const Texture* key = page >= 0 ? nullptr : tex;
+            if (_batches.empty() || _batches.back().texture != key || _batches.back().page != page ||
+                _batches.back().material != it.material || _batches.back().blend != uint8_t(it.blend) ||
+                _batches.back().lit != lit || _batches.back().target != it.target ||
+                _batches.back().clipped != it.clipped || (it.clipped && _batches.back().clip != it.clip))
+                _batches.push_back({key, page, it.material, uint8_t(it.blend), lit, it.target, it.clipped, it.clip,
                                     uint32_t(_idx.size()), 0});
-            for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k]);
+            for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k] - lo);
             _batches.back().count += c.index_count;
         }
     }
 }
 
+// The buffers keep their storage and grow by doubling, so a settled scene sends its geometry
+// without making new storage every frame; each fill gives up the old contents (the driver may keep
+// them for draws still pending) rather than waiting for those draws.
 void GlRenderer::_upload_geometry() {
     glBindVertexArray(_vao);
+    auto send = [](GLenum target, size_t bytes, const void* data, size_t& capacity) {
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes == 0) return;
+        if (void* to = glMapBufferRange(target, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
+            std::memcpy(to, data, bytes);
+            if (glUnmapBuffer(target)) return;
+        }
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    };
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(Vertex)), _verts.data(), GL_STREAM_DRAW);
+    send(GL_ARRAY_BUFFER, _verts.size() * sizeof(Vertex), _verts.data(), _vbo_capacity);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_idx.size() * sizeof(uint32_t)), _idx.data(), GL_STREAM_DRAW);
+    send(GL_ELEMENT_ARRAY_BUFFER, _idx.size() * sizeof(uint32_t), _idx.data(), _ibo_capacity);
 }
 
 // Every render target of the frame, then the scene, cleared; the light buffers bound for sampling.
 void GlRenderer::_clear_targets(const RenderFrame& frame) {
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, _light_tex);
+    glBindTexture(GL_TEXTURE_2D, _light_tex);
     glActiveTexture(GL_TEXTURE0);
 
     for (const Texture* t : frame.targets()) _bind_target(t, true);
@@ -525,7 +730,7 @@ void GlRenderer::_draw_batches(const RenderFrame& frame) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, _texture_id(b.texture));
+        glBindTexture(GL_TEXTURE_2D, b.page >= 0 ? _page_id(b.page) : _texture_id(b.texture));
         glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT, (void*)(uintptr_t(b.first) * sizeof(uint32_t)));
         ++_draw_calls;
     }

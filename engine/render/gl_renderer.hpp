@@ -1,11 +1,15 @@
 #pragma once
 // GlRenderer: our own OpenGL 3.3 core renderer (functions through libepoxy) on the current context.
 //
-// A frame: the lights are drawn additively, at half resolution, into one layer of a light buffer
+// A frame: the lights are drawn additively, at half resolution, into one tile of a light buffer
 // per light group (see RenderFrame); then every item is drawn into the scene target in the frame's
 // order, batched by texture, material and blend mode into few draw calls, each lit item taking
 // albedo x (world tint + its group's light); then the scene target is shown on the window. The
 // scene target stays until the next frame, so capture() reads back what was last drawn.
+//
+// Small textures drawn without a material are drawn from copies on atlas pages (TextureAtlas), and
+// untextured shapes from the pages' white block, so that one batch holds many pictures; a texture
+// that is ever drawn into as a render target keeps its own copy.
 //
 // A material whose shader does not compile logs once and draws as if it had none.
 
@@ -13,10 +17,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/texture_atlas.hpp"
 
 namespace jv {
 
@@ -47,10 +53,12 @@ private:
     struct Vertex {
         float x, y, u, v;
         float r, g, b, a;
-        float light_mode, light_layer;
+        float light_mode, light_layer, source;  // source: 0 own texture, 1 atlas, 2 atlas nearest
+        float src_x, src_y, src_w, src_h;        // the picture's place on its atlas page, pixels
     };
     struct Batch {
         const Texture* texture;
+        int page;  // atlas page, -1: `texture` itself
         const Material* material;
         uint8_t blend;
         bool lit;  // samples a light buffer
@@ -84,6 +92,9 @@ private:
     void _draw_batches(const RenderFrame& frame);
     void _present(Vec2i size);
     void _flush_releases();
+    // Places and refreshes the atlas copies of the frame's textures.
+    void _prepare_atlas(const RenderFrame& frame);
+    uint32_t _page_id(int page);
     static void _release(uint32_t id, uint64_t owner);
 
     uint64_t _owner = 0;
@@ -92,6 +103,7 @@ private:
     std::unique_ptr<Program> _light;
     std::unordered_map<uint64_t, std::unique_ptr<Program>> _materials;
     uint32_t _vao = 0, _vbo = 0, _ibo = 0;
+    size_t _vbo_capacity = 0, _ibo_capacity = 0;  // bytes of storage the buffers have
     uint32_t _white = 0;
     uint32_t _scene_fbo = 0, _scene_tex = 0;
     uint32_t _light_fbo = 0, _light_tex = 0;
@@ -99,7 +111,10 @@ private:
     Vec2i _pass_size{0, 0};  // the size of what is being drawn into (screen or render target)
     bool _pass_size_is_target = false;
     Vec2i _size{0, 0};
-    int _light_layers = 0;
+    int _light_layers = 0;        // groups the light buffer has tiles for
+    Vec2i _light_tile{0, 0};      // one group's tile: half the frame
+    int _light_cols = 1;          // tiles per row
+    Vec2i _light_buffer{0, 0};    // the whole light buffer
     Vec2i _present_size{0, 0};
     int _draw_calls = 0;
     bool _drawn = false;
@@ -107,6 +122,9 @@ private:
     std::vector<uint32_t> _idx;
     std::vector<Batch> _batches;
     std::vector<LightBatch> _light_batches;
+    TextureAtlas _atlas;
+    std::vector<uint32_t> _pages;                // GL textures of the atlas pages
+    std::unordered_set<uint64_t> _target_serials;  // textures drawn into: never on a page
 };
 
 }  // namespace jv

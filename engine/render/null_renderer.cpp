@@ -1,5 +1,9 @@
 #include "engine/render/null_renderer.hpp"
 
+#include <algorithm>
+
+#include "engine/render/texture_atlas.hpp"
+
 namespace jv {
 
 void NullRenderer::render(const RenderFrame& frame) {
@@ -10,6 +14,8 @@ void NullRenderer::render(const RenderFrame& frame) {
     const Material* last_mat = nullptr;
     BlendMode last_blend = BlendMode::MIX;
     bool last_lit = false;
+    bool last_atlas = false;
+    const std::vector<const Texture*>& targets = frame.targets();
     for (const RenderItem& it : frame.items()) {
         for (const CanvasCommand& c : it.canvas->commands()) {
             RecordedCommand& r = _commands.emplace_back();
@@ -31,16 +37,22 @@ void NullRenderer::render(const RenderFrame& frame) {
             r.clipped = it.clipped;
             r.clip = it.clip;
             // Counted as the OpenGL renderer batches: a new call when the texture, material, blend mode
-            // use of a light buffer or clip rectangle changes.
+            // use of a light buffer or clip rectangle changes; small textures and untextured shapes
+            // drawn without a material all come from the atlas.
             bool lit = r.light_group >= 0;
-            if (_commands.size() == 1 || r.texture != last_tex || r.material != last_mat || r.blend != last_blend ||
-                lit != last_lit ||
+            const bool atlas = !r.material && (!r.texture || (TextureAtlas::fits(r.texture) &&
+                                                              std::find(targets.begin(), targets.end(), r.texture) ==
+                                                                  targets.end()));
+            const Texture* source = atlas ? nullptr : r.texture;
+            if (_commands.size() == 1 || source != last_tex || atlas != last_atlas || r.material != last_mat ||
+                r.blend != last_blend || lit != last_lit ||
                 (_commands.size() > 1 && (r.target != _commands[_commands.size() - 2].target ||
                                           r.clipped != _commands[_commands.size() - 2].clipped ||
                                           r.clip != _commands[_commands.size() - 2].clip)))
                 ++_batches;
             last_lit = lit;
-            last_tex = r.texture;
+            last_tex = source;
+            last_atlas = atlas;
             last_mat = r.material;
             last_blend = r.blend;
         }

@@ -5,7 +5,7 @@
 
 namespace jv {
 
-PointLight2D::PointLight2D(std::string name) : CanvasItem(std::move(name)) {}
+PointLight2D::PointLight2D(std::string name) : CanvasItem(std::move(name)) { _draw_kind |= DRAW_LIGHT; }
 
 const TextureRef& PointLight2D::default_texture() {
     static const TextureRef tex = [] {

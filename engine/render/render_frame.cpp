@@ -48,7 +48,9 @@ void RenderFrame::_children(Node* n, const Ctx& ctx) {
 }
 
 void RenderFrame::_visit(Node* n, const Ctx& ctx) {
-    if (auto* layer = dynamic_cast<CanvasLayer*>(n)) {
+    const uint8_t kind = n->draw_kind();
+    if (kind & Node::DRAW_LAYER) {
+        auto* layer = static_cast<CanvasLayer*>(n);
         if (!layer->is_visible()) return;
         Ctx c;
         c.layer = layer->layer();
@@ -62,11 +64,11 @@ void RenderFrame::_visit(Node* n, const Ctx& ctx) {
         _children(n, c);
         return;
     }
-    auto* ci = dynamic_cast<CanvasItem*>(n);
-    if (!ci) {
+    if (!(kind & Node::DRAW_ITEM)) {
         _children(n, ctx);  // plain nodes pass their context through
         return;
     }
+    auto* ci = static_cast<CanvasItem*>(n);
     if (!ci->is_visible()) return;
     Ctx child = _emit(ci, ctx);
     if (ci->y_sort_enabled()) {
@@ -103,7 +105,8 @@ RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
     Ctx child = _child_ctx(ci, ctx);
     Transform2D screen = ctx.layer_xf * child.parent;
 
-    if (auto* light = dynamic_cast<PointLight2D*>(ci); light && light->is_enabled() && light->energy() > 0.0f) {
+    auto* light = (ci->draw_kind() & Node::DRAW_LIGHT) ? static_cast<PointLight2D*>(ci) : nullptr;
+    if (light && light->is_enabled() && light->energy() > 0.0f) {
         RenderLight& l = _lights.emplace_back();
         l.light = light;
         l.texture = light->texture() ? light->texture().get() : PointLight2D::default_texture().get();
@@ -141,15 +144,16 @@ RenderFrame::Ctx RenderFrame::_emit(CanvasItem* ci, const Ctx& ctx) {
 
 void RenderFrame::_collect_units(Node* n, const Ctx& ctx) {
     for (Node* c : n->children()) {
-        auto* ci = dynamic_cast<CanvasItem*>(c);
-        if (!ci) {
-            if (dynamic_cast<CanvasLayer*>(c)) {
+        const uint8_t kind = c->draw_kind();
+        if (!(kind & Node::DRAW_ITEM)) {
+            if (kind & Node::DRAW_LAYER) {
                 _units.push_back({c, ctx, 0.0f, c->tree_order(), false});
             } else {
                 _collect_units(c, ctx);
             }
             continue;
         }
+        auto* ci = static_cast<CanvasItem*>(c);
         if (!ci->is_visible()) continue;
         Ctx child = _child_ctx(ci, ctx);
         bool nested = ci->y_sort_enabled();

@@ -3,6 +3,7 @@
 // renderer makes and refreshes the GPU copy when the texture is first drawn after a change, so
 // textures can be made, updated in place and read back with no graphics context at all.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,9 @@ public:
     void clear_gpu_dirty() { _full_dirty = _region_dirty = _filter_dirty = false; }
     // Bumped by every change; lets caches notice an update.
     uint64_t version() const { return _version; }
+    // A number no other texture of this run has had, so caches can key on it safely after a
+    // texture is freed and another made at the same address.
+    uint64_t serial() const { return _serial; }
 
     // Called with the GPU id of a texture being destroyed, so the renderer can free it on its own
     // context. Set by the OpenGL renderer while it lives.
@@ -85,6 +89,8 @@ private:
     bool _filter_dirty = false;
     Rect2i _dirty_rect;
     uint64_t _version = 0;
+    uint64_t _serial = _next_serial++;
+    static inline std::atomic<uint64_t> _next_serial{1};
 };
 
 }  // namespace jv

@@ -294,7 +294,9 @@ TEST_F(PackagedArtTest, FoundedTempleWithEveryBuildingAndFigureDrawsNoFallback) 
     for (const auto& e : ActivityIcon::PICTURES) ActivityIcon::texture_of(e.activity);
     step_frames(3);
     EXPECT_GT(renderer.frames(), 0);
-    EXPECT_GT(renderer.draw_calls(), 100);
+    // A whole frame of pictures was drawn (few calls: the small pictures share the atlas).
+    EXPECT_GT(renderer.commands().size(), 100u);
+    EXPECT_GT(renderer.draw_calls(), 0);
     for (Building* b : placed) {
         // A complete temple yard lies on the ground and shows no picture.
         const bool on_ground = b->building_id() == "temple_yard" && b->is_complete();

@@ -167,6 +167,92 @@ TEST_F(GlRendererTest, TextureUpdatesReachTheGpuInPlace) {
     expect_near(at(img, 35, 35), Color(0, 1, 0), "updated rect");
 }
 
+// Small pictures are drawn from shared atlas pages in one call, yet each reads only its own pixels:
+// nearest ones stay sharp, linear ones blend only within themselves, and regions at a picture's
+// edge take nothing of the neighbours on the page.
+TEST_F(GlRendererTest, AtlasPicturesDrawInOneCallAsTheirOwnTexturesWould) {
+    class Sprite : public CanvasItem {
+    public:
+        TextureRef t;
+        Rect2 dst, src;
+        void draw(Canvas& c) override { c.draw_texture_rect_region(t, dst, src); }
+    };
+    Image checker(2, 2);
+    checker.set_pixel(0, 0, Color(1, 0, 0));
+    checker.set_pixel(1, 0, Color(0, 1, 0));
+    checker.set_pixel(0, 1, Color(0, 0, 1));
+    checker.set_pixel(1, 1, Color(1, 1, 1));
+    Image red(4, 4), blue(4, 4);
+    red.fill(Color(1, 0, 0));
+    blue.fill(Color(0, 0, 1));
+    const TextureRef check = Texture::from_image(checker, TextureFilter::NEAREST);
+    const TextureRef smooth_red = Texture::from_image(red, TextureFilter::LINEAR);
+    const TextureRef smooth_blue = Texture::from_image(blue, TextureFilter::LINEAR);
+    auto sprite = [&](const TextureRef& t, Rect2 dst, Rect2 src) {
+        auto* s = root()->make_child<Sprite>();
+        s->t = t;
+        s->dst = dst;
+        s->src = src;
+    };
+    sprite(check, Rect2(0, 0, 40, 40), Rect2(0, 0, 2, 2));
+    sprite(smooth_red, Rect2(50, 0, 40, 40), Rect2(0, 0, 4, 4));
+    sprite(smooth_blue, Rect2(100, 0, 40, 40), Rect2(0, 0, 4, 4));
+    sprite(check, Rect2(0, 60, 30, 30), Rect2(1, 0, 1, 1));  // the green pixel alone, at the picture's edge
+    root()->make_child<Rect>("Shape", Rect2(50, 60, 20, 20), Color(1, 1, 0));
+    sprite(smooth_red, Rect2(100, 60, 30, 30), Rect2(3, 3, 1, 1));  // a corner pixel, stretched
+    Image img = frame();
+    EXPECT_EQ(renderer->draw_calls(), 1);
+    EXPECT_EQ(img.get_pixel(1, 1), Color(1, 0, 0));
+    EXPECT_EQ(img.get_pixel(21, 1), Color(0, 1, 0));
+    EXPECT_EQ(img.get_pixel(19, 38), Color(0, 0, 1));
+    EXPECT_EQ(img.get_pixel(38, 38), Color(1, 1, 1));
+    for (int x : {50, 51, 70, 88, 89}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(img.get_pixel(x, 0), Color(1, 0, 0));
+        EXPECT_EQ(img.get_pixel(x, 39), Color(1, 0, 0));
+        EXPECT_EQ(img.get_pixel(x + 50, 20), Color(0, 0, 1));
+    }
+    for (Vec2i p : {Vec2i(0, 60), Vec2i(29, 60), Vec2i(0, 89), Vec2i(29, 89), Vec2i(15, 75)})
+        EXPECT_EQ(img.get_pixel(p.x, p.y), Color(0, 1, 0)) << p.x << "," << p.y;
+    EXPECT_EQ(img.get_pixel(60, 70), Color(1, 1, 0));
+    for (Vec2i p : {Vec2i(100, 60), Vec2i(129, 89), Vec2i(115, 75)})
+        EXPECT_EQ(img.get_pixel(p.x, p.y), Color(1, 0, 0)) << p.x << "," << p.y;
+    // A picture changed in place is drawn anew from the page.
+    Image green(4, 4);
+    green.fill(Color(0, 1, 0));
+    smooth_blue->update(green);
+    img = frame();
+    EXPECT_EQ(img.get_pixel(120, 20), Color(0, 1, 0));
+    EXPECT_EQ(img.get_pixel(70, 20), Color(1, 0, 0));
+}
+
+// Twenty light masks in one frame: every item is lit by the lights of its own mask only, each
+// group's lights kept inside the group's part of the light buffer.
+TEST_F(GlRendererTest, TwentyLightMasksEachLightOnlyTheirOwnItems) {
+    viewport->set_world_tint({0.2f, 0.2f, 0.2f, 1});
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t bit = 1u << i;
+        auto* item = root()->make_child<Rect>("Item", Rect2(float(8 + (i % 5) * 30), float(8 + (i / 5) * 28), 16, 16),
+                                              Color(1, 1, 1));
+        item->set_light_mask(bit);
+        // Every light reaches over the whole window; its colour tells which mask it serves.
+        auto* light = root()->add_child(std::make_unique<PointLight2D>("L"));
+        light->set_position({80, 60});
+        light->set_texture_scale(6.0f);
+        light->set_color(i % 2 ? Color(0, 1, 0) : Color(1, 0, 0));
+        light->set_cull_mask(bit);
+    }
+    const Image img = frame();
+    EXPECT_EQ(int(viewport->frame().light_groups().size()), 20);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const Color c = at(img, 16 + (i % 5) * 30, 16 + (i / 5) * 28);
+        const float own = i % 2 ? c.g : c.r, other = i % 2 ? c.r : c.g;
+        EXPECT_GT(own, 0.45f);
+        EXPECT_NEAR(other, 0.2f, 0.03f);  // the tint alone
+    }
+}
+
 }  // namespace
 }  // namespace jv
 

@@ -9,6 +9,7 @@
 #include "engine/render/render_frame.hpp"
 #include "engine/render/viewport.hpp"
 #include "services/game_clock.hpp"
+#include "systems/crash_report.hpp"
 #include "tests/view/view_env.hpp"
 #include "view/day_night.hpp"
 #include "view/night_lights.hpp"
@@ -202,6 +203,39 @@ TEST(RenderFrameLights, TwentyMasksInOneFrame) {
     int lit = 0;
     for (const RenderItem& it : f.items()) lit += it.light_group >= 0;
     EXPECT_GE(lit, 20);
+}
+
+// The warm-up runs once a run: it notes its stage in the crash marker while it lasts, and is
+// skipped when the previous run died during it.
+TEST_F(NightLightsTest, WarmUpNotesItsStagesAndIsSkippedAfterARunThatDiedInIt) {
+    struct Case {
+        const char* last_stage;
+        bool warms;
+    } cases[] = {{"klot placed at (22, 43)", true}, {CrashReport::WARM_UP, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last_stage);
+        NightLights::warmed_up = false;
+        CrashReport::_started = true;
+        CrashReport::_marker = Dictionary();
+        Dictionary last;
+        last.set("stage", c.last_stage);
+        CrashReport::note_previous_run(last);
+        log().clear();
+        NightLights::warm_up(world());
+        EXPECT_EQ(world()->get_node("WarmUpLight") != nullptr, c.warms);
+        EXPECT_EQ(CrashReport::_marker.get_string("stage"), c.warms ? CrashReport::WARM_UP : "");
+        EXPECT_EQ(log().contains("lit shaders not built at the logo"), !c.warms);
+        step_frames(4);
+        EXPECT_EQ(world()->get_node("WarmUpLight"), nullptr);
+        EXPECT_EQ(CrashReport::_marker.get_string("stage"), c.warms ? CrashReport::TITLE : "");
+        EXPECT_EQ(log().contains("lit shaders ready"), c.warms);
+        // Once a run, whatever happened.
+        NightLights::warm_up(world());
+        EXPECT_EQ(world()->get_node("WarmUpLight"), nullptr);
+    }
+    CrashReport::_started = false;
+    CrashReport::note_previous_run(Dictionary());
+    NightLights::warmed_up = false;
 }
 
 }  // namespace

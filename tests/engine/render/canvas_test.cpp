@@ -31,10 +31,16 @@ TEST(GeometryTest, EarClippingCoversConcaveOutlinesExactly) {
         {{0, 40}, {10, 40}, {10, 10}, {40, 10}, {40, 0}, {0, 0}},                    // the same, other winding
         {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},  // U
         {{0, 0}, {10, 0}, {20, 0}, {20, 20}, {0, 20}},                               // collinear point
+        // Convex ones, cut as fans: a walker's shadow oval (corners rounded to whole pixels)
+        // in both windings, and a hexagon starting on a straight corner.
+        {{5, 0}, {4, 1}, {2, 2}, {-2, 2}, {-4, 1}, {-5, 0}, {-4, -1}, {-2, -2}, {2, -2}, {4, -1}},
+        {{4, -1}, {2, -2}, {-2, -2}, {-4, -1}, {-5, 0}, {-4, 1}, {-2, 2}, {2, 2}, {4, 1}, {5, 0}},
+        {{10, 0}, {20, 0}, {30, 10}, {20, 20}, {0, 20}, {-10, 10}, {0, 0}},
     };
     for (const auto& s : shapes) {
         std::vector<uint32_t> idx;
         ASSERT_TRUE(Geometry::triangulate_polygon(s, idx));
+        EXPECT_LE(idx.size(), (s.size() - 2) * 3);
         EXPECT_NEAR(triangles_area(s, idx), std::fabs(Geometry::signed_area2(s)) * 0.5f, 1e-3f);
     }
     std::vector<uint32_t> idx;
