@@ -73,6 +73,9 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         for (const jv::MonkRef& m : roster->monks)
             if (jv::MonkFigure* f = m->figure.get()) figures.push_back(f);
         const jv::Vec2i door = paths->entrance_for(*sala, sala->anchor());
+        // The set-up placed every hut and brought every monk at once, as a load does; the systems'
+        // answers to that come in the next frame, before the day that is timed.
+        tree->step(1.0 / 30.0);
 
         jv::GameClock* clock = jv::game_clock();
         clock->set_speed_index(1);

@@ -758,11 +758,11 @@ void EraGoals::enter_tree() {
         _links.push_back(b->building_completed.connect(this, now));
         _links.push_back(b->building_upgraded.connect(this, now));
         _links.push_back(b->building_stage_done.connect(this, [this](BuildingEvent, int) { refresh(); }));
-        auto later = [this](BuildingEvent) { call_deferred([this] { refresh(); }); };
+        auto later = [this](BuildingEvent) { _refresh_later(); };
         _links.push_back(b->building_placed.connect(this, later));
         _links.push_back(b->building_removed.connect(this, later));
         _links.push_back(
-            b->monks_changed.connect(this, [this](const Dictionary&) { call_deferred([this] { refresh(); }); }));
+            b->monks_changed.connect(this, [this](const Dictionary&) { _refresh_later(); }));
         _links.push_back(
             b->monks_ordained.connect(this, [this](int) { call_deferred([this] { _on_ordained(); }); }));
         _links.push_back(b->era_petition_sent.connect(this, [this] { send_petition(); }));
@@ -777,10 +777,20 @@ void EraGoals::enter_tree() {
             refresh();
         }));
     }
-    call_deferred([this] { refresh(); });
+    _refresh_later();
+}
+
+void EraGoals::_refresh_later() {
+    if (_refresh_queued) return;
+    _refresh_queued = true;
+    call_deferred([this] {
+        _refresh_queued = false;
+        refresh();
+    });
 }
 
 void EraGoals::exit_tree() {
+    _refresh_queued = false;
     for (Connection& c : _links) c.disconnect();
     _links.clear();
 }

@@ -197,6 +197,9 @@ private:
     std::vector<std::pair<int, Era>> _eras;
     std::vector<std::pair<int, std::vector<Rule>>> _rules;
     std::vector<Connection> _links;
+    // A refresh is waiting for the end of the frame: later triggers of the same frame join it.
+    bool _refresh_queued = false;
+    void _refresh_later();
 };
 
 }  // namespace jv
