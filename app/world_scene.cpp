@@ -19,6 +19,7 @@
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/event_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
 #include "systems/food_system.hpp"
@@ -74,6 +75,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
     root->make_child<EventSystem>();
+    // The people of events, after the engine whose events they stage.
+    root->make_child<EventScenes>();
     root->make_child<Soundscape>();
     return root;
 }

@@ -13,6 +13,8 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "agents/temple_dog.hpp"
+#include "systems/event_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
 #include "systems/merit_events.hpp"
@@ -61,6 +63,31 @@ void rites_and_events(Dictionary& d, const ScenarioRunner& run) {
     d.set("merit", merit);
 }
 
+// The people of events: kept and passing people, the dogs and the pending image hour. "crisis"
+// is left empty for the crisis scenes to fill.
+void event_scenes(Dictionary& d, const ScenarioRunner& run) {
+    Node* world = run.world();
+    Dictionary scenes;
+    Array dogs;
+    if (const auto* s = world ? world->get<EventScenes>(EventScenes::NODE_NAME) : nullptr) {
+        scenes.set("kept_people", s->kept_people());
+        scenes.set("passing_people", s->passing_people());
+        for (const WeakRef<TempleDog>& ref : s->dogs) {
+            const TempleDog* dog = ref.get();
+            if (!dog || dog->is_queued_for_deletion()) continue;
+            dogs.push_back(Dictionary{{"name", dog->dog_name},
+                                      {"puppy", dog->puppy},
+                                      {"kept", !dog->hangouts.empty() && !dog->leaving()},
+                                      {"leaving", dog->leaving()}});
+        }
+        scenes.set("image_at", s->image_at);
+        scenes.set("klot", s->klot.valid());
+    }
+    scenes.set("dogs", dogs);
+    scenes.set("crisis", Dictionary());
+    d.set("scenes", scenes);
+}
+
 }  // namespace
 
 Dictionary StateDump::make(const ScenarioRunner& run) {
@@ -104,6 +131,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     d.set("log", log);
     add_progression_dump(d, run);
     rites_and_events(d, run);
+    event_scenes(d, run);
     return d;
 }
 

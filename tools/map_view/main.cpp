@@ -28,6 +28,8 @@
 #include "world/iso_grid.hpp"
 #include "world/map_props.hpp"
 #include "world/road_map.hpp"
+#include "systems/event_scenes.hpp"
+#include "systems/event_system.hpp"
 #include "world/terrain.hpp"
 
 namespace {
@@ -35,7 +37,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] "
-                 "[--walkers N] [--props]\n");
+                 "[--walkers N] [--props] [--event ID [--choice C] [--run-hours H]]\n");
     return 2;
 }
 
@@ -96,7 +98,8 @@ bool parse_int(const std::string& s, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
-    std::string zoom, overlay;
+    std::string zoom, overlay, event_id, choice;
+    double run_hours = 0.0;
     int hour = 12, minute = 0, walkers = 16;
     bool rain = false, has_cell = false, props = false;
     jv::Vec2i cell{0, 0};
@@ -129,6 +132,14 @@ int main(int argc, char** argv) {
             if (!next(overlay) || (overlay != "calm" && overlay != "clean" && overlay != "access")) return usage();
         } else if (a == "--props") {
             props = true;
+        } else if (a == "--event") {
+            if (!next(event_id) || event_id.empty()) return usage();
+        } else if (a == "--choice") {
+            if (!next(choice) || choice.empty()) return usage();
+        } else if (a == "--run-hours") {
+            int h = 0;
+            if (!next(v) || !parse_int(v, 0, 240, h)) return usage();
+            run_hours = h;
         } else if (a == "--walkers") {
             if (!next(v) || !parse_int(v, 0, 5000, walkers)) return usage();
         } else {
@@ -158,6 +169,26 @@ int main(int argc, char** argv) {
                 if (minute > 0) clock->fast_forward(minute / 60.0);
             }
             if (props) place_props(world);
+            // An event started by name, answered, and the game run on so its people reach their places.
+            if (!event_id.empty()) {
+                auto* events = world->get<jv::EventSystem>(jv::EventSystem::NODE_NAME);
+                if (!events || !events->start(event_id)) {
+                    std::fprintf(stderr, "map_view: the event %s did not start\n", event_id.c_str());
+                } else if (!choice.empty()) {
+                    events->choose(choice);
+                }
+            }
+            for (double t = 0.0; t < run_hours; t += 0.05) {
+                if (jv::GameClock* clock = jv::game_clock()) clock->fast_forward(0.05);
+                tree.step(1.0 / 60.0);
+            }
+            if (!event_id.empty())
+                if (auto* scenes = world->get<jv::EventScenes>(jv::EventScenes::NODE_NAME)) {
+                    const jv::Vec2i door = scenes->_sala_door();
+                    std::fprintf(stderr, "map_view: %zu dogs, %d passing and %zu kept people; the sala door at %d,%d\n",
+                                 scenes->dogs.size(), scenes->passing_people(), scenes->kept_people().size(), door.x,
+                                 door.y);
+                }
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
                 if (auto* view = world->get<jv::RainView>("TempleLife/RainView")) view->amount = 1.0;
