@@ -18,6 +18,7 @@
 #include "systems/alms_round.hpp"
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
+#include "systems/crisis_scenes.hpp"
 #include "systems/era_goals.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
@@ -74,6 +75,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
     root->make_child<EventSystem>();
+    // The crises staged on the map, after the event engine that begins them.
+    root->make_child<CrisisScenes>();
     root->make_child<Soundscape>();
     return root;
 }
