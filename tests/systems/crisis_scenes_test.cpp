@@ -11,9 +11,11 @@
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
+#include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
 #include "systems/crisis_scenes.hpp"
 #include "tests/support/world_env.hpp"
+#include "world/crisis_drawings.hpp"
 #include "world/ground_wetness.hpp"
 #include "world/pathfinding.hpp"
 #include "world/terrain.hpp"
@@ -61,6 +63,7 @@ protected:
         });
     }
     void TearDown() override {
+        EventModifiers::clear();
         set_terrain(nullptr);
         WorldTest::TearDown();
     }
@@ -402,6 +405,71 @@ TEST_F(CrisisScenesTest, ADamagedSaveSectionKeepsWhatIsSound) {
     EXPECT_DOUBLE_EQ(crisis().drought_until, -1.0);
     crisis().restore_state(Dictionary(), registry().buildings());
     EXPECT_EQ(crisis().flood_cells.size(), 1u) << "an empty section changes nothing";
+}
+
+}  // namespace
+}  // namespace jv::test
+
+namespace jv::test {
+namespace {
+
+TEST_F(CrisisScenesTest, SandbagsMoveTheEndDrainOneRingAndSendBoysToTheEdgeLeft) {
+    struct Case {
+        int radius;
+        size_t left;
+        int edge_ring;  // 0: no edge is left, nobody is sent
+    } cases[] = {{2, 8, 0}, {3, 24, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        db().event_settings.set("scenes", Dictionary{{"flood_radius", int64_t(c.radius)}});
+        events().data_reloaded.emit();
+        crisis().flood_begins(72.0);
+        const double end = crisis().flood_until;
+        const double days = db().event("flood").get_array("choices").at(0).as_dict().get_dict("effects").get_float(
+            "flood_days");
+        crisis().event_chosen("flood", "sandbags", Dictionary());
+        EXPECT_DOUBLE_EQ(crisis().flood_until, end + days * 24.0);
+        EXPECT_EQ(crisis().flood_cells.size(), c.left);
+        const std::vector<Vec2i> edge = crisis().flood_edge_cells();
+        if (c.edge_ring == 0) EXPECT_TRUE(edge.empty());
+        for (const Vec2i& e : edge) EXPECT_EQ(crisis().rings().at(e), c.edge_ring);
+        crisis().flood_ends();
+    }
+}
+
+TEST_F(CrisisScenesTest, ShelteredFamiliesStayAtTheSalaUntilTheWaterGoes) {
+    // A sala by the main road, out of the water's reach (a flooded sala shelters nobody).
+    place("sala_small", {16, 18});
+    crisis().flood_begins(30.0);
+    crisis().event_chosen("flood", "shelter", Dictionary{{"village_id", "nong_bua"}});
+    ASSERT_EQ(sent.size(), size_t(crisis().settings().flood_families));
+    for (const Sent& s : sent) {
+        EXPECT_EQ(s.activity, "eat");
+        EXPECT_DOUBLE_EQ(s.hours, 30.0);
+    }
+    // Without a flood they stay one hour.
+    crisis().flood_ends();
+    sent.clear();
+    crisis().event_chosen("flood", "shelter", Dictionary{{"village_id", "nong_bua"}});
+    ASSERT_FALSE(sent.empty());
+    EXPECT_DOUBLE_EQ(sent.front().hours, 1.0);
+}
+
+TEST_F(CrisisScenesTest, TheAccountsBoardStandsOnceUntilTheRumoursPenaltyIsLifted) {
+    place("sala_small", {15, 16});
+    EventModifiers::add("rumour_faith", 0.5, EventModifiers::FOREVER, "money_rumour");
+    crisis().event_chosen("money_rumour", "accounts", Dictionary());
+    ASSERT_TRUE(crisis().board_stands());
+    crisis().event_chosen("money_rumour", "accounts", Dictionary());
+    Node* agents = world()->get_node("Entities/Agents");
+    EXPECT_EQ(std::count_if(agents->children().begin(), agents->children().end(),
+                            [](const auto& n) { return n->name() == AccountsBoard::NODE_NAME; }),
+              1);
+    hours(3);
+    EXPECT_TRUE(crisis().board_stands());
+    EventModifiers::remove("money_rumour");
+    hours(1);
+    EXPECT_FALSE(crisis().board_stands());
 }
 
 }  // namespace
