@@ -5,7 +5,6 @@
 #include "services/data_db.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
-#include "systems/crisis_scenes.hpp"
 #include "services/services.hpp"
 #include "ui/build_menu.hpp"
 #include "ui/hud.hpp"
@@ -13,7 +12,6 @@
 #include "ui/ui_scale.hpp"
 #include "view/map_view.hpp"
 #include "world/founding.hpp"
-#include "world/ground_wetness.hpp"
 
 namespace jv {
 
@@ -29,11 +27,6 @@ std::unique_ptr<Node> PlayScene::build() {
         return world->get<PlacementController>(PlacementController::NODE_NAME);
     };
     MapView::add_to(root.get(), map);
-    // A flood wets and a drought dries the ground the map view draws.
-    if (auto* crises = root->get<CrisisScenes>(CrisisScenes::NODE_NAME))
-        crises->ground = [world]() -> GroundWetness* {
-            return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
-        };
     root->add_child(std::make_unique<HUD>());
     // The build dock reads the play screen (phone mode, the guide) and sits above it.
     root->add_child(std::make_unique<BuildMenu>());

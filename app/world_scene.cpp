@@ -4,6 +4,7 @@
 #include "buildings/road_drawing.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "world/calm_map.hpp"
+#include "world/ground_wetness.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -75,8 +76,12 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
     root->make_child<EventSystem>();
-    // The crises staged on the map, after the event engine that begins them.
-    root->make_child<CrisisScenes>();
+    // The crises staged on the map, after the event engine that begins them. A flood wets and a
+    // drought dries the ground, when a map view has added its ground drawing.
+    Node* world = root.get();
+    root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
+        return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
+    };
     root->make_child<Soundscape>();
     return root;
 }
