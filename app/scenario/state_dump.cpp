@@ -1,5 +1,6 @@
 #include "app/scenario/state_dump.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,10 +14,13 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "systems/crisis_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
 #include "systems/merit_events.hpp"
 #include "world/calm_map.hpp"
+#include "world/iso_grid.hpp"
+#include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/terrain.hpp"
 
@@ -59,6 +63,52 @@ void rites_and_events(Dictionary& d, const ScenarioRunner& run) {
     d.set("festival", festival);
     d.set("events", events);
     d.set("merit", merit);
+}
+
+// The crises on the map: what each holds, the cells closed to walkers and the buildings out of use.
+void crisis_scenes(Dictionary& d, const ScenarioRunner& run) {
+    Node* world = run.world();
+    Dictionary scenes;
+    const auto* c = world ? world->get<CrisisScenes>(CrisisScenes::NODE_NAME) : nullptr;
+    if (c) {
+        int outer = 0;
+        for (const auto& [cell, ring] : c->rings()) outer = std::max(outer, ring);
+        int largest = 0;
+        for (const Vec2i& cell : c->flood_cells) {
+            auto it = c->rings().find(cell);
+            largest = std::max(largest, it == c->rings().end() ? 1 : it->second);
+        }
+        scenes.set("flood_cells", int64_t(c->flood_cells.size()));
+        scenes.set("flood_until", c->flood_until);
+        // Rings the sandbags have drained: the outermost ring less the largest still under water.
+        scenes.set("rings_drained", int64_t(c->flood_cells.empty() ? 0 : outer - largest));
+        const Building* burning = c->burning.get();
+        scenes.set("burning", burning ? burning->building_id() : String());
+        scenes.set("fire_out_at", c->fire_out_at);
+        const Building* tree = c->fallen_tree.get();
+        scenes.set("fallen_tree", tree ? tree->building_id() : String());
+        scenes.set("fallen_cell", c->fallen_cell);
+        scenes.set("clear_at", c->clear_at);
+        scenes.set("drought_until", c->drought_until);
+        scenes.set("share_water", c->share_water);
+        scenes.set("board", c->board_stands());
+    }
+    int64_t blocked = 0;
+    if (const auto* p = world ? world->get<Pathfinding>("Pathfinding") : nullptr) {
+        const Vec2i size = IsoGrid::map_size();
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) blocked += p->is_blocked({x, y});
+    }
+    scenes.set("blocked_cells", blocked);
+    Array out_of_use;
+    if (BuildingRegistry* reg = run.registry())
+        for (Building* b : reg->buildings())
+            if (!b->out_of_use().empty())
+                out_of_use.push_back(Dictionary{{"id", b->building_id()}, {"reason", b->out_of_use()},
+                                                {"repair_hours", b->repair_hours()}});
+    scenes.set("out_of_use", out_of_use);
+    scenes.set("out_of_use_count", int64_t(out_of_use.size()));
+    d.set("scenes", scenes);
 }
 
 }  // namespace
@@ -104,6 +154,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     d.set("log", log);
     add_progression_dump(d, run);
     rites_and_events(d, run);
+    crisis_scenes(d, run);
     return d;
 }
 
