@@ -21,6 +21,7 @@
 #include "systems/cleanliness.hpp"
 #include "systems/crisis_scenes.hpp"
 #include "systems/era_goals.hpp"
+#include "systems/event_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
 #include "systems/food_system.hpp"
@@ -76,7 +77,9 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
     root->make_child<EventSystem>();
-    // The crises staged on the map, after the event engine that begins them. A flood wets and a
+    // The people of events, after the engine whose events they stage.
+    root->make_child<EventScenes>();
+    // The crises staged on the map, after the people of events whose visitors they send. A flood wets and a
     // drought dries the ground, when a map view has added its ground drawing.
     Node* world = root.get();
     root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {

@@ -13,6 +13,8 @@
 #include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "agents/festival_goer.hpp"
+#include "systems/event_scenes.hpp"
 #include "systems/temple_boys.hpp"
 #include "systems/village_manager.hpp"
 #include "world/crisis_drawings.hpp"
@@ -101,6 +103,7 @@ void CrisisScenes::enter_tree() {
     if (!_registry()) _log_missing("the building registry");
     if (!_villages()) _log_missing("the village manager");
     if (!_boys()) _log_missing("\"TempleBoys\"");
+    if (!_scenes()) _log_missing("\"EventScenes\"");
     EventBus* b = bus();
     if (!b) return;
     _links.push_back(b->event_begun.connect(
@@ -189,6 +192,7 @@ Pathfinding* CrisisScenes::_paths() const { return dynamic_cast<Pathfinding*>(ge
 RoadMap* CrisisScenes::_roads() const { return dynamic_cast<RoadMap*>(get_node(road_map_path)); }
 VillageManager* CrisisScenes::_villages() const { return dynamic_cast<VillageManager*>(get_node(village_manager_path)); }
 TempleBoys* CrisisScenes::_boys() const { return dynamic_cast<TempleBoys*>(get_node(temple_boys_path)); }
+EventScenes* CrisisScenes::_scenes() const { return dynamic_cast<EventScenes*>(get_node(event_scenes_path)); }
 
 Node* CrisisScenes::water_layer() const { return _water.get(); }
 Node* CrisisScenes::fire_drawing() const { return _fire.get(); }
@@ -237,55 +241,42 @@ void CrisisScenes::_send_boys(const std::vector<Vec2i>& cells, double hours, con
 
 bool CrisisScenes::_send(const String& village, Vec2i cell, double hours, const String& activity,
                          const String& label, const String& tag) {
-    if (!send_person) {
-        _log_missing("send-a-person service");
+    if (send_person) return send_person(village, cell, hours, activity, label, tag);
+    EventScenes* scenes = _scenes();
+    if (!scenes) {
+        _log_missing("\"EventScenes\"");
         return false;
     }
-    return send_person(village, cell, hours, activity, label, tag);
+    FestivalGoer* person = scenes->_send(village, {cell}, hours, activity, label);
+    if (!person) return false;
+    if (!tag.empty()) {
+        EventScenes::set_kept(*person, tag);
+        if (tag == "shelter") person->shelter = scenes->shelter_sala();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Places
 
-std::vector<Vec2i> CrisisScenes::near(Vec2i cell, int reach) const {
-    std::vector<Vec2i> out;
-    const Pathfinding* p = _paths();
-    if (!p || cell == NO_CELL) return out;
-    for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const Vec2i c = cell + Vec2i(dx, dy);
-            if (p->is_walkable(c)) out.push_back(c);
-        }
-    std::stable_sort(out.begin(), out.end(), [cell](Vec2i a, Vec2i b) {
-        const int da = (a - cell).x * (a - cell).x + (a - cell).y * (a - cell).y;
-        const int db = (b - cell).x * (b - cell).x + (b - cell).y * (b - cell).y;
-        if (da != db) return da < db;
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    return out;
+std::vector<Vec2i> CrisisScenes::near(Vec2i cell) const {
+    const EventScenes* scenes = _scenes();
+    return scenes && cell != NO_CELL ? scenes->_near(cell) : std::vector<Vec2i>();
 }
 
 Vec2i CrisisScenes::sala_door() const {
-    const BuildingRegistry* reg = _registry();
-    const Pathfinding* p = _paths();
-    const RoadMap* roads = _roads();
-    if (!reg || !p) return NO_CELL;
-    const Vec2i from = roads && roads->gate != RoadMap::NO_CELL ? roads->gate : Vec2i(0, 0);
-    for (Building* s : reg->completed_of(id_list(festival_settings(), "sala_buildings"))) {
-        const Vec2i door = p->entrance_for(*s, from);
-        if (door != Pathfinding::NO_CELL) return door;
-    }
-    return NO_CELL;
+    const EventScenes* scenes = _scenes();
+    return scenes ? scenes->_sala_door() : NO_CELL;
 }
 
 std::vector<Building*> CrisisScenes::trees() const {
-    std::vector<Building*> out;
-    const BuildingRegistry* reg = _registry();
-    const DataDB* db = data();
-    if (!reg || !db) return out;
-    for (Building* b : reg->buildings())
-        if (b->is_complete() && db->get_building(b->building_id()).get_string("group") == "trees") out.push_back(b);
-    return out;
+    const EventScenes* scenes = _scenes();
+    return scenes ? scenes->_trees() : std::vector<Building*>();
+}
+
+Vec2i CrisisScenes::gate_door(const Building& b) const {
+    const EventScenes* scenes = _scenes();
+    return scenes ? scenes->gate_door(b) : NO_CELL;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,11 +327,7 @@ void CrisisScenes::event_chosen(const String& event_id, const String& choice_id,
         Building* b = burning.get();
         if (!b) return;
         fire_repair_hours = effects.get_float("repair_days", 2.0) * hpd;
-        const RoadMap* roads = _roads();
-        const Vec2i gate = roads ? roads->gate : NO_CELL;
-        const Pathfinding* p = _paths();
-        const Vec2i door = p ? p->entrance_for(*b, gate == NO_CELL ? b->anchor() : gate) : NO_CELL;
-        const std::vector<Vec2i> places = near(door == Pathfinding::NO_CELL ? b->anchor() : door);
+        const std::vector<Vec2i> places = near(gate_door(*b));
         if (choice_id == "villagers") {
             fire_out_at = now + _settings.fire_out_hours_villagers;
             for (int i = 0; i < _settings.fire_helpers && !places.empty(); ++i)
@@ -638,12 +625,9 @@ void CrisisScenes::_villagers_for_water() {
     if (!reg || !vm || !p || vm->villages.empty()) return;
     const std::vector<Building*> wells = reg->completed_of({"well", "lotus_pond"});
     if (wells.empty()) return;
-    const RoadMap* roads = _roads();
     for (int i = 0; i < _settings.water_carriers; ++i) {
         const Building* well = wells[size_t(i) % wells.size()];
-        const Vec2i from = roads && roads->gate != RoadMap::NO_CELL ? roads->gate : well->anchor();
-        const Vec2i door = p->entrance_for(*well, from);
-        const std::vector<Vec2i> cells = near(door == Pathfinding::NO_CELL ? well->anchor() : door);
+        const std::vector<Vec2i> cells = near(gate_door(*well));
         if (cells.empty()) continue;
         const VillageRef& v = vm->villages[size_t(rng.randi_range(0, int64_t(vm->villages.size()) - 1))];
         _send(v->id, cells[size_t(i) % cells.size()], 1.0, "water", "EVENT_PERSON_HELPER");

@@ -26,6 +26,7 @@ namespace jv {
 
 class Building;
 class BuildingRegistry;
+class EventScenes;
 class FloodWater;
 class FireDrawing;
 class FallenTree;
@@ -54,8 +55,9 @@ public:
         int water_carriers = 4;
     };
 
-    // Sends one person from a village to a cell for some hours (the scripted visitors' service):
-    // village id, cell, hours, activity, label key, kept tag ("" for none). True when one set out.
+    // Sends one person from a village to a cell for some hours: village id, cell, hours, activity,
+    // label key, kept tag ("" for none); true when one set out. Empty: the scripted visitors of
+    // "EventScenes" are sent (tests put their own here).
     using SendPerson = std::function<bool(const String&, Vec2i, double, const String&, const String&, const String&)>;
 
     // Where the neighbours are, from this node.
@@ -65,6 +67,7 @@ public:
     String road_map_path = "../RoadMap";
     String village_manager_path = "../VillageManager";
     String temple_boys_path = "../TempleBoys";
+    String event_scenes_path = "../EventScenes";
     // The ground drawing, handed in by the composition root (none: no wetness or dryness shown).
     std::function<GroundWetness*()> ground;
     SendPerson send_person;
@@ -110,11 +113,12 @@ public:
     void tree_falls();
     void tree_cleared();
     void post_accounts();
-    // The cells beside `cell` that a person can stand on, nearest first (ties by y, then x).
-    std::vector<Vec2i> near(Vec2i cell, int reach = 2) const;
-    // The walkable cell at the door of the first sala in use, or NO_CELL.
+    // The places, as the scripted visitors' service finds them (none without "EventScenes").
+    std::vector<Vec2i> near(Vec2i cell) const;
     Vec2i sala_door() const;
     std::vector<Building*> trees() const;
+    // The building's entrance looked for from the gate, or NO_CELL.
+    Vec2i gate_door(const Building& b) const;
 
     // ---- saving: buildings are named by their index in the save file's list ----
     Dictionary save_state(const std::vector<Building*>& buildings) const;
@@ -144,6 +148,7 @@ private:
     RoadMap* _roads() const;
     VillageManager* _villages() const;
     TempleBoys* _boys() const;
+    EventScenes* _scenes() const;
     void _log_missing(const char* what) const;
 
     Settings _settings;

@@ -14,6 +14,8 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "agents/temple_dog.hpp"
+#include "systems/event_scenes.hpp"
 #include "systems/crisis_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
@@ -65,10 +67,37 @@ void rites_and_events(Dictionary& d, const ScenarioRunner& run) {
     d.set("merit", merit);
 }
 
-// The crises on the map: what each holds, the cells closed to walkers and the buildings out of use.
-void crisis_scenes(Dictionary& d, const ScenarioRunner& run) {
+// The people of events: kept and passing people, the dogs and the pending image hour. "crisis"
+// is filled by the crisis scenes below.
+void event_scenes(Dictionary& d, const ScenarioRunner& run) {
     Node* world = run.world();
     Dictionary scenes;
+    Array dogs;
+    if (const auto* s = world ? world->get<EventScenes>(EventScenes::NODE_NAME) : nullptr) {
+        scenes.set("kept_people", s->kept_people());
+        scenes.set("passing_people", s->passing_people());
+        for (const WeakRef<TempleDog>& ref : s->dogs) {
+            const TempleDog* dog = ref.get();
+            if (!dog || dog->is_queued_for_deletion()) continue;
+            dogs.push_back(Dictionary{{"name", dog->dog_name},
+                                      {"puppy", dog->puppy},
+                                      {"kept", !dog->hangouts.empty() && !dog->leaving()},
+                                      {"leaving", dog->leaving()}});
+        }
+        scenes.set("image_at", s->image_at);
+        scenes.set("klot", s->klot.valid());
+    }
+    scenes.set("dogs", dogs);
+    scenes.set("crisis", Dictionary());
+    d.set("scenes", scenes);
+}
+
+// The crises on the map under "scenes": what each holds ("crisis"), the cells closed to walkers and
+// the buildings out of use.
+void crisis_scenes(Dictionary& d, const ScenarioRunner& run) {
+    Node* world = run.world();
+    Dictionary scenes = d.get_dict("scenes");
+    Dictionary crisis;
     const auto* c = world ? world->get<CrisisScenes>(CrisisScenes::NODE_NAME) : nullptr;
     if (c) {
         int outer = 0;
@@ -78,21 +107,22 @@ void crisis_scenes(Dictionary& d, const ScenarioRunner& run) {
             auto it = c->rings().find(cell);
             largest = std::max(largest, it == c->rings().end() ? 1 : it->second);
         }
-        scenes.set("flood_cells", int64_t(c->flood_cells.size()));
-        scenes.set("flood_until", c->flood_until);
+        crisis.set("flood_cells", int64_t(c->flood_cells.size()));
+        crisis.set("flood_until", c->flood_until);
         // Rings the sandbags have drained: the outermost ring less the largest still under water.
-        scenes.set("rings_drained", int64_t(c->flood_cells.empty() ? 0 : outer - largest));
+        crisis.set("rings_drained", int64_t(c->flood_cells.empty() ? 0 : outer - largest));
         const Building* burning = c->burning.get();
-        scenes.set("burning", burning ? burning->building_id() : String());
-        scenes.set("fire_out_at", c->fire_out_at);
+        crisis.set("burning", burning ? burning->building_id() : String());
+        crisis.set("fire_out_at", c->fire_out_at);
         const Building* tree = c->fallen_tree.get();
-        scenes.set("fallen_tree", tree ? tree->building_id() : String());
-        scenes.set("fallen_cell", c->fallen_cell);
-        scenes.set("clear_at", c->clear_at);
-        scenes.set("drought_until", c->drought_until);
-        scenes.set("share_water", c->share_water);
-        scenes.set("board", c->board_stands());
+        crisis.set("fallen_tree", tree ? tree->building_id() : String());
+        crisis.set("fallen_cell", c->fallen_cell);
+        crisis.set("clear_at", c->clear_at);
+        crisis.set("drought_until", c->drought_until);
+        crisis.set("share_water", c->share_water);
+        crisis.set("board", c->board_stands());
     }
+    scenes.set("crisis", crisis);
     int64_t blocked = 0;
     if (const auto* p = world ? world->get<Pathfinding>("Pathfinding") : nullptr) {
         const Vec2i size = IsoGrid::map_size();
@@ -154,6 +184,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     d.set("log", log);
     add_progression_dump(d, run);
     rites_and_events(d, run);
+    event_scenes(d, run);
     crisis_scenes(d, run);
     return d;
 }

@@ -438,8 +438,8 @@ TEST_F(CrisisScenesTest, SandbagsMoveTheEndDrainOneRingAndSendBoysToTheEdgeLeft)
 }
 
 TEST_F(CrisisScenesTest, ShelteredFamiliesStayAtTheSalaUntilTheWaterGoes) {
-    // A sala by the main road, out of the water's reach (a flooded sala shelters nobody).
-    place("sala_small", {16, 18});
+    // A sala by the gate, out of the water's reach (a flooded sala shelters nobody).
+    place("sala_small", {12, 18});
     crisis().flood_begins(30.0);
     crisis().event_chosen("flood", "shelter", Dictionary{{"village_id", "nong_bua"}});
     ASSERT_EQ(sent.size(), size_t(crisis().settings().flood_families));
