@@ -14,6 +14,7 @@
 #include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
 #include "systems/crisis_scenes.hpp"
+#include "systems/event_scenes.hpp"
 #include "tests/support/world_env.hpp"
 #include "world/crisis_drawings.hpp"
 #include "world/ground_wetness.hpp"
@@ -339,38 +340,49 @@ TEST_F(CrisisScenesTest, DroughtCarriersComeAtTheWaterHourUntilItEnds) {
 }
 
 TEST_F(CrisisScenesTest, TheSaveSectionComesBackInAFreshWorld) {
-    // A tree falls across the temple road, then the flood covers it; a kitchen is under repair.
-    Building* tree = place("tree_large", {13, 17});
+    // A tree falls across the temple road, then the flood covers it; families shelter in the sala by
+    // the gate; a kitchen is under repair.
+    place("tree_large", {13, 17});
+    place("sala_small", {12, 18});
     Building* kitchen = place("kitchen", {17, 16});
     crisis().tree_falls();
     ASSERT_EQ(crisis().fallen_cell, Vec2i(14, 17));
     crisis().flood_begins(10.0);
     EXPECT_EQ(paths().block_count({14, 17}), 2);
+    crisis().send_person = nullptr;  // the real scripted visitors
+    crisis().event_chosen("flood", "shelter", Dictionary{{"village_id", "nong_bua"}});
     crisis().fire_begins(kitchen);
     crisis().fire_repair_hours = 30.0;
     crisis().fire_over();
     ASSERT_DOUBLE_EQ(kitchen->repair_hours(), 30.0);
-    (void)tree;
+    auto* scenes = world()->get<EventScenes>(EventScenes::NODE_NAME);
+    const int sheltered = int(scenes->kept_people().size());
+    EXPECT_EQ(sheltered, crisis().settings().flood_families);
 
-    const Dictionary buildings = registry().snapshot();
-    const Dictionary section = crisis().save_state(registry().buildings());
-    const std::vector<Vec2i> cells = crisis().flood_cells;
-    String text = json_stringify(section);
+    // The sections in the save file's order: buildings, crises, then the people of events.
     Variant back;
-    ASSERT_TRUE(json_parse(text, back));
+    ASSERT_TRUE(json_parse(json_stringify(Dictionary{{"buildings", registry().snapshot()},
+                                                     {"crisis", crisis().save_state(registry().buildings())},
+                                                     {"scenes", scenes->save_state()}}),
+                           back));
+    const std::vector<Vec2i> cells = crisis().flood_cells;
 
     rebuild_world();
     without_node("EventSystem");
     without_visitor_plan();
     attach();
-    const std::vector<Building*> restored = registry().restore(buildings);
-    crisis().restore_state(back.as_dict(), restored);
+    crisis().send_person = nullptr;
+    const std::vector<Building*> restored = registry().restore(back.as_dict().get_dict("buildings"));
+    crisis().restore_state(back.as_dict().get_dict("crisis"), restored);
+    scenes = world()->get<EventScenes>(EventScenes::NODE_NAME);
+    scenes->restore_state(back.as_dict().get_dict("scenes"));
     EXPECT_EQ(crisis().flood_cells, cells);
     for (const Vec2i& c : cells) EXPECT_TRUE(paths().is_blocked(c)) << c.x << "," << c.y;
     EXPECT_EQ(paths().block_count({14, 17}), 2);
     EXPECT_EQ(rings_of(2), 16);
     ASSERT_NE(crisis().fallen_tree.get(), nullptr);
     EXPECT_EQ(crisis().fallen_tree.get()->anchor(), Vec2i(13, 17));
+    EXPECT_EQ(int(scenes->kept_people().size()), sheltered);
     Building* k = nullptr;
     for (Building* b : restored)
         if (b->building_id() == "kitchen") k = b;
