@@ -486,3 +486,37 @@ TEST_F(CrisisScenesTest, TheAccountsBoardStandsOnceUntilTheRumoursPenaltyIsLifte
 
 }  // namespace
 }  // namespace jv::test
+
+namespace jv::test {
+namespace {
+
+TEST_F(CrisisScenesTest, AFireSavedAnHourBeforeItIsOutGoesOutAtTheNextTickWithItsRepairTime) {
+    place("sala_small", {12, 18});
+    Building* kitchen = place("kitchen", {17, 16});
+    crisis().fire_begins(kitchen);
+    crisis().fire_out_at = now() + 1.0;
+    crisis().fire_repair_hours = 72.0;
+    crisis().post_accounts();
+    const Dictionary buildings = registry().snapshot();
+    const Dictionary section = crisis().save_state(registry().buildings());
+    EXPECT_FALSE(buildings.get_array("buildings").at(1).as_dict().has("out_of_use")) << "the burning one is the crises'";
+
+    rebuild_world();
+    without_node("EventSystem");
+    without_visitor_plan();
+    attach();
+    const std::vector<Building*> restored = registry().restore(buildings);
+    crisis().restore_state(section, restored);
+    ASSERT_NE(crisis().burning.get(), nullptr);
+    EXPECT_EQ(crisis().burning.get()->building_id(), "kitchen");
+    EXPECT_EQ(crisis().burning.get()->out_of_use(), "fire");
+    EXPECT_NE(crisis().fire_drawing(), nullptr);
+    EXPECT_TRUE(crisis().board_stands());
+    hours(1);
+    EXPECT_EQ(crisis().burning.get(), nullptr);
+    EXPECT_DOUBLE_EQ(restored[1]->repair_hours(), 71.0) << "the tick it went out is the first repair hour";
+    EXPECT_EQ(book.back(), fmt("BOOK_FIRE_OUT", {{"building", db().building_name("kitchen")}, {"days", int64_t(3)}}));
+}
+
+}  // namespace
+}  // namespace jv::test
