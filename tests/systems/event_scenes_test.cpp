@@ -456,5 +456,67 @@ TEST_F(EventScenesTest, ASaveRoundTripBringsBackKeptDogsAndTheGuestMonkOnly) {
     EXPECT_DOUBLE_EQ(scenes().image_at, -1.0);
 }
 
+TEST_F(EventScenesTest, RiceDonorsAndTheGuestMonkComeToTheirPlaces) {
+    place("sala_small", SALA);
+    Building* kitchen = place("kitchen", {15, 18});
+    ASSERT_NE(kitchen, nullptr);
+    const Vec2i door = scenes()._sala_door();
+    choose("new_rice", "bless");
+    const std::vector<FestivalGoer*> rice = all<FestivalGoer>();
+    ASSERT_EQ(rice.size(), 5u);
+    const std::vector<Vec2i> near_kitchen = scenes()._near(scenes().gate_door(*kitchen));
+    for (FestivalGoer* g : rice) {
+        EXPECT_EQ(g->stay_activity, "offer");
+        EXPECT_NE(std::find(near_kitchen.begin(), near_kitchen.end(), g->route.front()), near_kitchen.end());
+    }
+    // The donor's village is read by type: a number there counts as no village given.
+    choose("town_donor", "accept", Dictionary{{"village_id", "nong_bua"}, {"other_village_id", 7}});
+    ASSERT_EQ(with_label("EVENT_PERSON_DONOR").size(), 1u);
+    ASSERT_EQ(with_label("EVENT_PERSON_SERVANT").size(), 1u);
+    EXPECT_EQ(with_label("EVENT_PERSON_DONOR")[0]->route, std::vector<Vec2i>{door});
+    EXPECT_DOUBLE_EQ(with_label("EVENT_PERSON_SERVANT")[0]->stay_hours, 1.5);
+    struct Case {
+        const char* choice;
+        const char* activity;
+        double days;
+    };
+    for (const Case& c : {Case{"sermon", "chant", 2.0}, Case{"rest", "practice", 1.0}}) {
+        SCOPED_TRACE(c.choice);
+        choose("guest_monk", c.choice);
+        FestivalGoer* monk = with_label("EVENT_PERSON_GUEST_MONK").back();
+        EXPECT_EQ(monk->stay_activity, c.activity);
+        EXPECT_DOUBLE_EQ(monk->stay_hours, c.days * 24.0);
+        EXPECT_EQ(monk->route.front(), scenes()._near(door).front());
+        EXPECT_EQ(EventScenes::kept_kind(*monk), "guest_monk");
+    }
+    // A kept person on his way home is not saved.
+    const size_t kept = scenes().kept_people().size();
+    with_label("EVENT_PERSON_GUEST_MONK").back()->go_home();
+    EXPECT_EQ(scenes().kept_people().size(), kept - 1);
+}
+
+TEST_F(EventScenesTest, AMissingNeighbourTurnsItsPartOffWithOneLogLine) {
+    place("sala_small", SALA);
+    Building* site = place("kuti", {15, 18}, 0, 40.0);
+    clock().hour = 10;
+    {
+        without_node("TempleBoys");
+        LogCapture log;
+        EXPECT_EQ(scenes().send_builders("nong_bua", site, 3, 2.0), 0);
+        EXPECT_EQ(scenes().send_builders("nong_bua", site, 3, 2.0), 0);
+        EXPECT_EQ(log.count("temple boys"), 1);
+    }
+    {
+        without_node("VillageManager");
+        LogCapture log;
+        EXPECT_EQ(scenes().send_person("nong_bua", {GATE}, 1.0, "", "EVENT_PERSON_HELPER"), nullptr);
+        begin("stray_dogs");  // the dogs need no village
+        EXPECT_FALSE(scenes().dogs.empty());
+        choose("stray_dogs", "village");  // nobody fetches them: they leave at once, for the gate
+        for (const auto& d : scenes().dogs) EXPECT_TRUE(!d.valid() || d->leaving());
+        EXPECT_EQ(log.count("village manager"), 1);
+    }
+}
+
 }  // namespace
 }  // namespace jv::test

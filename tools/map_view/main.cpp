@@ -1,11 +1,10 @@
 // map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
 // founded, a dozen buildings complete and some walkers on the roads.
 //   map_view OUT.png [--hour H[:MM]] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
-//            [--props] [--event ID [--choice C] [--run-hours H]]
+//            [--props]
 // --hour sets the time of day (noon by default), --rain shows it raining at full strength,
 // --overlay shows a map reading: calm, clean or access, and --props puts one of each map prop in the
-// temple (the sema stone in its three looks) and a krathong on the nearest water. --event starts an
-// event by its id (a flood, a fire), --choice answers it and --run-hours runs the clock on that long.
+// temple (the sema stone in its three looks) and a krathong on the nearest water.
 // --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
 // the camera on a cell (the temple by default). Exit code 1 when nothing can be drawn, 2 for a
 // malformed command line.
@@ -26,10 +25,11 @@
 #include "view/rain_view.hpp"
 #include "app/demo_map.hpp"
 #include "buildings/building_registry.hpp"
-#include "systems/event_system.hpp"
 #include "world/iso_grid.hpp"
 #include "world/map_props.hpp"
 #include "world/road_map.hpp"
+#include "systems/event_scenes.hpp"
+#include "systems/event_system.hpp"
 #include "world/terrain.hpp"
 
 namespace {
@@ -98,8 +98,9 @@ bool parse_int(const std::string& s, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
-    std::string zoom, overlay, event, choice;
-    int hour = 12, minute = 0, walkers = 16, run_hours = 0;
+    std::string zoom, overlay, event_id, choice;
+    double run_hours = 0.0;
+    int hour = 12, minute = 0, walkers = 16;
     bool rain = false, has_cell = false, props = false;
     jv::Vec2i cell{0, 0};
     for (int i = 2; i < argc; ++i) {
@@ -132,11 +133,13 @@ int main(int argc, char** argv) {
         } else if (a == "--props") {
             props = true;
         } else if (a == "--event") {
-            if (!next(event) || event.empty()) return usage();
+            if (!next(event_id) || event_id.empty()) return usage();
         } else if (a == "--choice") {
             if (!next(choice) || choice.empty()) return usage();
         } else if (a == "--run-hours") {
-            if (!next(v) || !parse_int(v, 0, 24 * 365, run_hours)) return usage();
+            int h = 0;
+            if (!next(v) || !parse_int(v, 0, 240, h)) return usage();
+            run_hours = h;
         } else if (a == "--walkers") {
             if (!next(v) || !parse_int(v, 0, 5000, walkers)) return usage();
         } else {
@@ -166,17 +169,26 @@ int main(int argc, char** argv) {
                 if (minute > 0) clock->fast_forward(minute / 60.0);
             }
             if (props) place_props(world);
-            if (!event.empty()) {
+            // An event started by name, answered, and the game run on so its people reach their places.
+            if (!event_id.empty()) {
                 auto* events = world->get<jv::EventSystem>(jv::EventSystem::NODE_NAME);
-                if (!events || !events->start(event))
-                    std::fprintf(stderr, "map_view: the event %s cannot start\n", event.c_str());
-                else if (!choice.empty())
+                if (!events || !events->start(event_id)) {
+                    std::fprintf(stderr, "map_view: the event %s did not start\n", event_id.c_str());
+                } else if (!choice.empty()) {
                     events->choose(choice);
-                if (jv::GameClock* clock = jv::game_clock(); clock && run_hours > 0) {
-                    clock->advance_hours(run_hours);
-                    clock->hour = hour;
                 }
             }
+            for (double t = 0.0; t < run_hours; t += 0.05) {
+                if (jv::GameClock* clock = jv::game_clock()) clock->fast_forward(0.05);
+                tree.step(1.0 / 60.0);
+            }
+            if (!event_id.empty())
+                if (auto* scenes = world->get<jv::EventScenes>(jv::EventScenes::NODE_NAME)) {
+                    const jv::Vec2i door = scenes->_sala_door();
+                    std::fprintf(stderr, "map_view: %zu dogs, %d passing and %zu kept people; the sala door at %d,%d\n",
+                                 scenes->dogs.size(), scenes->passing_people(), scenes->kept_people().size(), door.x,
+                                 door.y);
+                }
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
                 if (auto* view = world->get<jv::RainView>("TempleLife/RainView")) view->amount = 1.0;
