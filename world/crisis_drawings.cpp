@@ -91,13 +91,6 @@ void FireDrawing::process(double delta) {
 void FireDrawing::draw(Canvas& canvas) {
     const float half = float(half_width());
     const float t = float(_time);
-    // Smoke first, behind the flames: four puffs rising 28 pixels, growing and fading.
-    for (int i = 0; i < 4; ++i) {
-        const float phase = std::fmod(t * 0.35f + float(i) * 0.25f, 1.0f);
-        const float x = -half * 0.5f + half * float(i) / 3.0f + std::sin(t + float(i)) * 2.0f;
-        const Vec2 at{x, -22.0f - 28.0f * phase};
-        canvas.draw_circle(at, 3.0f + 5.0f * phase, SMOKE.with_alpha(SMOKE.a * (1.0f - phase)), 12);
-    }
     if (_flame) {
         const Vec2 size = Vec2(float(_flame->width()), float(_flame->height())) * float(_scale);
         for (int i = 0; i < 6; ++i) {
@@ -111,8 +104,13 @@ void FireDrawing::draw(Canvas& canvas) {
             canvas.draw_texture_rect(_flame, Rect2(Vec2(x - size.x * 0.5f + sway, foot - size.y), size),
                                      Color(1, 1, 1, alpha), i % 2 == 1);
         }
-        return;
+    } else {
+        _draw_vector_flames(canvas, half, t);
     }
+    _draw_smoke(canvas, half, t);
+}
+
+void FireDrawing::_draw_vector_flames(Canvas& canvas, float half, float t) {
     for (int i = 0; i < 5; ++i) {
         const float s = float(i) / 4.0f;
         const float x = -half + 2.0f * half * s;
@@ -120,6 +118,16 @@ void FireDrawing::draw(Canvas& canvas) {
         const float foot = -20.0f - 2.0f * std::fabs(s - 0.5f) * 2.0f;
         canvas.draw_colored_polygon({{x - 4.0f, foot}, {x, foot - h}, {x + 4.0f, foot}}, FLAME);
         canvas.draw_colored_polygon({{x - 2.0f, foot}, {x, foot - h * 0.5f}, {x + 2.0f, foot}}, FLAME_CORE);
+    }
+}
+
+void FireDrawing::_draw_smoke(Canvas& canvas, float half, float t) {
+    // Four puffs rising 28 pixels over the flames, growing and fading.
+    for (int i = 0; i < 4; ++i) {
+        const float phase = std::fmod(t * 0.35f + float(i) * 0.25f, 1.0f);
+        const float x = -half * 0.5f + half * float(i) / 3.0f + std::sin(t + float(i)) * 2.0f;
+        const Vec2 at{x, -32.0f - 28.0f * phase};
+        canvas.draw_circle(at, 3.0f + 5.0f * phase, SMOKE.with_alpha(SMOKE.a * (1.0f - phase)), 12);
     }
 }
 

@@ -57,6 +57,9 @@ protected:
     void draw(Canvas& canvas) override;
 
 private:
+    void _draw_vector_flames(Canvas& canvas, float half, float t);
+    void _draw_smoke(Canvas& canvas, float half, float t);
+
     int _cells = 1;
     double _time = 0.0;
     TextureRef _flame;
