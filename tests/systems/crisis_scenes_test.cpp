@@ -325,10 +325,15 @@ TEST_F(CrisisScenesTest, DroughtCarriersComeAtTheWaterHourUntilItEnds) {
     EXPECT_FLOAT_EQ(ground.dry, 1.0f);
     crisis().event_chosen("drought", "share_water", Dictionary());
     EXPECT_TRUE(crisis().share_water);
-    hours(to_water_hour == 0 ? 24 : to_water_hour);
-    const size_t first = sent.size();
-    EXPECT_EQ(first, size_t(crisis().settings().water_carriers) * (crisis().drought_until > now() ? 1 : 0));
+    const int first_visit = to_water_hour == 0 ? 24 : to_water_hour;
+    const size_t carriers = size_t(crisis().settings().water_carriers);
+    hours(first_visit - 1);
+    EXPECT_TRUE(sent.empty()) << "only at the water hour";
+    hours(1);
+    EXPECT_EQ(sent.size(), carriers);
     for (const Sent& s : sent) EXPECT_EQ(s.activity, "water");
+    hours(24);
+    EXPECT_EQ(sent.size(), first_visit + 24 < 48 ? 2 * carriers : carriers) << "every day of the drought";
     hours(72);
     EXPECT_DOUBLE_EQ(crisis().drought_until, -1.0);
     EXPECT_FALSE(crisis().share_water);
