@@ -4,6 +4,7 @@
 #include "buildings/road_drawing.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "world/calm_map.hpp"
+#include "world/ground_wetness.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -18,6 +19,7 @@
 #include "systems/alms_round.hpp"
 #include "systems/bell_tower.hpp"
 #include "systems/cleanliness.hpp"
+#include "systems/crisis_scenes.hpp"
 #include "systems/era_goals.hpp"
 #include "systems/event_scenes.hpp"
 #include "systems/event_system.hpp"
@@ -77,6 +79,12 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<EventSystem>();
     // The people of events, after the engine whose events they stage.
     root->make_child<EventScenes>();
+    // The crises staged on the map, after the people of events whose visitors they send. A flood wets and a
+    // drought dries the ground, when a map view has added its ground drawing.
+    Node* world = root.get();
+    root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
+        return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
+    };
     root->make_child<Soundscape>();
     return root;
 }

@@ -24,6 +24,7 @@
 #include "engine/io/image.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "engine/render/texture.hpp"
+#include "world/ground_wetness.hpp"
 
 namespace jv {
 
@@ -31,7 +32,7 @@ class Building;
 class Material;
 class Shader;
 
-class GroundDetail : public CanvasItem {
+class GroundDetail : public CanvasItem, public GroundWetness {
 public:
     static constexpr const char* NODE_NAME = "GroundDetail";
     static constexpr uint8_t KIND_GRASS = 64;
@@ -81,8 +82,8 @@ public:
     // the ground shader, drawing one rectangle over the map's world bounds in world coordinates.
     // It gets the wetness and dryness last set.
     std::unique_ptr<CanvasItem> make_layer(int mode);
-    void set_wetness(float value);
-    void set_dryness(float value);
+    void set_wetness(float value) override;
+    void set_dryness(float value) override;
     float wetness() const { return _wetness; }
     float dryness() const { return _dryness; }
     // Swaps the ground pictures (parameter name -> texture) on every material.

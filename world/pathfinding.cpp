@@ -1,6 +1,7 @@
 #include "world/pathfinding.hpp"
 
 #include <limits>
+#include <unordered_set>
 
 #include "engine/core/rng.hpp"
 #include "services/data_db.hpp"
@@ -39,7 +40,7 @@ void Pathfinding::exit_tree() { _roads_link.disconnect(); }
 void Pathfinding::_set_walkable(Vec2i cell, bool walkable) {
     auto it = _blocked.find(cell);
     if (it != _blocked.end()) {
-        it->second = walkable;
+        it->second.walkable = walkable;
         return;
     }
     _grid.set_solid(cell, !walkable);
@@ -128,19 +129,33 @@ Vec2i Pathfinding::random_edge_cell(Rng& rng) const {
 }
 
 void Pathfinding::block(const std::vector<Vec2i>& cells) {
+    // A cell named twice in one call is one block, so the matching unblock frees it.
+    std::unordered_set<Vec2i> seen;
     for (const Vec2i& c : cells) {
-        if (!_grid.is_in_bounds(c) || is_blocked(c)) continue;
-        _blocked[c] = !_grid.is_solid(c);
-        _grid.set_solid(c, true);
+        if (!_grid.is_in_bounds(c) || !seen.insert(c).second) continue;
+        auto [it, fresh] = _blocked.try_emplace(c);
+        if (fresh) {
+            it->second.walkable = !_grid.is_solid(c);
+            _grid.set_solid(c, true);
+        }
+        ++it->second.count;
     }
     if (EventBus* b = bus()) b->walkability_changed.emit();
 }
 
+int Pathfinding::block_count(Vec2i cell) const {
+    auto it = _blocked.find(cell);
+    return it == _blocked.end() ? 0 : it->second.count;
+}
+
 void Pathfinding::unblock(const std::vector<Vec2i>& cells) {
+    std::unordered_set<Vec2i> seen;
     for (const Vec2i& c : cells) {
+        if (!seen.insert(c).second) continue;
         auto it = _blocked.find(c);
         if (it == _blocked.end()) continue;
-        _grid.set_solid(c, !it->second);
+        if (--it->second.count > 0) continue;
+        _grid.set_solid(c, !it->second.walkable);
         _blocked.erase(it);
     }
     if (EventBus* b = bus()) b->walkability_changed.emit();

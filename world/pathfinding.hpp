@@ -41,9 +41,11 @@ public:
     Vec2i entrance_for(const MapBuilding& building, Vec2i near) const;
     Vec2i work_cell_for(const MapBuilding& building, Vec2i near) const;
     Vec2i random_edge_cell(Rng& rng) const;
+    // Blocks are counted per cell: a cell blocked twice opens again only after two unblocks.
     void block(const std::vector<Vec2i>& cells);
     void unblock(const std::vector<Vec2i>& cells);
     bool is_blocked(Vec2i cell) const { return _blocked.count(cell) != 0; }
+    int block_count(Vec2i cell) const;
 
     void enter_tree() override;
     void exit_tree() override;
@@ -55,7 +57,11 @@ private:
     Vec2i _nearest_start(Vec2i from) const;
 
     AStarGrid _grid;
-    std::unordered_map<Vec2i, bool> _blocked;  // cell -> walkable were it not blocked
+    struct Block {
+        bool walkable = false;  // walkable were it not blocked
+        int count = 0;
+    };
+    std::unordered_map<Vec2i, Block> _blocked;
     std::vector<Vec2i> _path;                  // search buffer, reused
     Connection _roads_link;
 };

@@ -1,5 +1,6 @@
 #include "app/scenario/state_dump.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,10 +16,13 @@
 #include "services/services.hpp"
 #include "agents/temple_dog.hpp"
 #include "systems/event_scenes.hpp"
+#include "systems/crisis_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "systems/festival_system.hpp"
 #include "systems/merit_events.hpp"
 #include "world/calm_map.hpp"
+#include "world/iso_grid.hpp"
+#include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "world/terrain.hpp"
 
@@ -64,7 +68,7 @@ void rites_and_events(Dictionary& d, const ScenarioRunner& run) {
 }
 
 // The people of events: kept and passing people, the dogs and the pending image hour. "crisis"
-// is left empty for the crisis scenes to fill.
+// is filled by the crisis scenes below.
 void event_scenes(Dictionary& d, const ScenarioRunner& run) {
     Node* world = run.world();
     Dictionary scenes;
@@ -85,6 +89,55 @@ void event_scenes(Dictionary& d, const ScenarioRunner& run) {
     }
     scenes.set("dogs", dogs);
     scenes.set("crisis", Dictionary());
+    d.set("scenes", scenes);
+}
+
+// The crises on the map under "scenes": what each holds ("crisis"), the cells closed to walkers and
+// the buildings out of use.
+void crisis_scenes(Dictionary& d, const ScenarioRunner& run) {
+    Node* world = run.world();
+    Dictionary scenes = d.get_dict("scenes");
+    Dictionary crisis;
+    const auto* c = world ? world->get<CrisisScenes>(CrisisScenes::NODE_NAME) : nullptr;
+    if (c) {
+        int outer = 0;
+        for (const auto& [cell, ring] : c->rings()) outer = std::max(outer, ring);
+        int largest = 0;
+        for (const Vec2i& cell : c->flood_cells) {
+            auto it = c->rings().find(cell);
+            largest = std::max(largest, it == c->rings().end() ? 1 : it->second);
+        }
+        crisis.set("flood_cells", int64_t(c->flood_cells.size()));
+        crisis.set("flood_until", c->flood_until);
+        // Rings the sandbags have drained: the outermost ring less the largest still under water.
+        crisis.set("rings_drained", int64_t(c->flood_cells.empty() ? 0 : outer - largest));
+        const Building* burning = c->burning.get();
+        crisis.set("burning", burning ? burning->building_id() : String());
+        crisis.set("fire_out_at", c->fire_out_at);
+        const Building* tree = c->fallen_tree.get();
+        crisis.set("fallen_tree", tree ? tree->building_id() : String());
+        crisis.set("fallen_cell", c->fallen_cell);
+        crisis.set("clear_at", c->clear_at);
+        crisis.set("drought_until", c->drought_until);
+        crisis.set("share_water", c->share_water);
+        crisis.set("board", c->board_stands());
+    }
+    scenes.set("crisis", crisis);
+    int64_t blocked = 0;
+    if (const auto* p = world ? world->get<Pathfinding>("Pathfinding") : nullptr) {
+        const Vec2i size = IsoGrid::map_size();
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) blocked += p->is_blocked({x, y});
+    }
+    scenes.set("blocked_cells", blocked);
+    Array out_of_use;
+    if (BuildingRegistry* reg = run.registry())
+        for (Building* b : reg->buildings())
+            if (!b->out_of_use().empty())
+                out_of_use.push_back(Dictionary{{"id", b->building_id()}, {"reason", b->out_of_use()},
+                                                {"repair_hours", b->repair_hours()}});
+    scenes.set("out_of_use", out_of_use);
+    scenes.set("out_of_use_count", int64_t(out_of_use.size()));
     d.set("scenes", scenes);
 }
 
@@ -132,6 +185,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     add_progression_dump(d, run);
     rites_and_events(d, run);
     event_scenes(d, run);
+    crisis_scenes(d, run);
     return d;
 }
 

@@ -86,6 +86,23 @@ TEST_F(PathfindingTest, BlocksRememberWhatLayUnderThem) {
     EXPECT_EQ(heard, 4);
 }
 
+TEST_F(PathfindingTest, BlocksAreCountedPerCell) {
+    // A fallen tree inside a flood: two holders block the same road cell.
+    const Vec2i road{14, 17};
+    paths().block({road});
+    paths().block({road, road});
+    EXPECT_EQ(paths().block_count(road), 2);
+    paths().unblock({road});
+    EXPECT_TRUE(paths().is_blocked(road)) << "the second holder still blocks it";
+    EXPECT_FALSE(paths().is_walkable(road));
+    paths().unblock({road});
+    EXPECT_FALSE(paths().is_blocked(road));
+    EXPECT_TRUE(paths().is_walkable(road));
+    paths().unblock({road});
+    EXPECT_TRUE(paths().is_walkable(road)) << "an extra unblock changes nothing";
+    EXPECT_EQ(paths().block_count(road), 0);
+}
+
 TEST_F(PathfindingTest, DoorsAndWorkCells) {
     // A 2 by 2 hall to the right of the temple road, facing down (0, 1).
     Building* hall = place("sala_small", {15, 16});
