@@ -1,7 +1,8 @@
 // The crisis scenes on the packaged default map: the bench temple with a pond, a second sala,
 // trees and 300 walkers. A flood begins, is drained by sandbags and ends; each change (the area,
 // the blocks, the buildings out of use, the water, the walkers' new paths) is timed on its own.
-// Then a kitchen burns while the flood lies, and the frames of a game day at 30 fps are timed.
+// Then a kitchen burns while the flood lies, and the frames of a game day at 30 fps are timed; and
+// a quiet game day where 50 scripted visitors walk to the sala, stay an hour and go home.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "engine/core/rng.hpp"
 #include "services/game_clock.hpp"
 #include "systems/crisis_scenes.hpp"
+#include "systems/event_scenes.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -37,6 +39,7 @@ private:
 struct CrisisWorld {
     std::unique_ptr<jv::bench::BenchWorld> bench = std::make_unique<jv::bench::BenchWorld>(1.0 / 30.0);
     jv::CrisisScenes* crisis = nullptr;
+    jv::EventScenes* scenes = nullptr;
     jv::Building* kitchen = nullptr;
     std::vector<jv::Vec2i> cells;
 
@@ -49,6 +52,7 @@ struct CrisisWorld {
         kitchen = reg->place("kitchen", {17, 37}, 0, true, true);
         for (int x = 14; x <= 38; x += 3) reg->place("tree_large", {x, 31}, 0, true, true);
         crisis = world->get<jv::CrisisScenes>(jv::CrisisScenes::NODE_NAME);
+        scenes = world->get<jv::EventScenes>(jv::EventScenes::NODE_NAME);
         cells = world->get<jv::RoadMap>("RoadMap")->roads();
         auto* paths = world->get<jv::Pathfinding>("Pathfinding");
         jv::Node* agents = world->get_node("Entities/Agents");
@@ -98,7 +102,7 @@ void BM_FloodChanges(benchmark::State& state) {
 BENCHMARK(BM_FloodChanges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GameDayWithFloodAndFire(benchmark::State& state) {
-    double mean = 0, worst = 0;
+    double mean = 0, worst = 0, worst_hour = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CrisisWorld w;
@@ -114,7 +118,7 @@ void BM_GameDayWithFloodAndFire(benchmark::State& state) {
             w.bench->tree.step(1.0 / 30.0);
             const double ms = jv::bench::thread_ms() - t0;
             total += ms;
-            worst = std::max(worst, ms);
+            if (ms > worst) worst = ms, worst_hour = clock->hour;
         }
         mean = total / frames;
         state.PauseTiming();
@@ -123,10 +127,52 @@ void BM_GameDayWithFloodAndFire(benchmark::State& state) {
     }
     state.counters["mean_frame_ms"] = mean;
     state.counters["worst_frame_ms"] = worst;
-    std::printf("a game day with a flood lying and a fire burning, 300 walkers: mean frame %.3f ms, worst %.2f ms\n",
-                mean, worst);
+    std::printf("a game day with a flood lying and a fire burning, 300 walkers: mean frame %.3f ms, worst %.2f ms at hour %.1f (bounds 0.3 ms, 4 ms)\n",
+                mean, worst, worst_hour);
 }
 BENCHMARK(BM_GameDayWithFloodAndFire)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Fifty visitors sent one after another through the day, each to a cell near the sala door for an
+// hour, then home; every frame of the day timed, the frames that send someone among them.
+void BM_GameDayWithScriptedVisitors(benchmark::State& state) {
+    constexpr int VISITORS = 50;
+    double mean = 0, worst = 0, worst_hour = 0;
+    int sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CrisisWorld w;
+        jv::GameClock* clock = jv::game_clock();
+        clock->set_speed_index(1);
+        const int frames = int(std::ceil(clock->seconds_per_game_day() * 30.0));
+        const std::vector<jv::Vec2i> places = w.scenes->_near(w.scenes->_sala_door());
+        const int every = std::max(1, frames * 3 / 4 / VISITORS);
+        sent = 0;
+        state.ResumeTiming();
+        double total = 0;
+        for (int f = 0; f < frames; ++f) {
+            const double t0 = jv::bench::thread_ms();
+            if (f % every == 0 && f / every < VISITORS && !places.empty()) {
+                const jv::Vec2i cell = places[size_t(f / every) % places.size()];
+                if (w.scenes->send_person("", {cell}, 1.0, "sit", jv::EventScenes::HELPER_LABEL)) ++sent;
+            }
+            w.bench->tree.step(1.0 / 30.0);
+            const double ms = jv::bench::thread_ms() - t0;
+            total += ms;
+            if (ms > worst) worst = ms, worst_hour = clock->hour;
+        }
+        mean = total / frames;
+        state.PauseTiming();
+        w.bench.reset();
+        state.ResumeTiming();
+    }
+    state.counters["mean_frame_ms"] = mean;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["visitors"] = double(sent);
+    std::printf("a game day with %d scripted visitors to the sala and home, 300 walkers: mean frame %.3f ms, "
+                "worst %.2f ms at hour %.1f (bounds 0.3 ms, 4 ms)\n",
+                sent, mean, worst, worst_hour);
+}
+BENCHMARK(BM_GameDayWithScriptedVisitors)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
