@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "agents/character_art.hpp"
 #include "agents/festival_goer.hpp"
 #include "agents/life_keys.hpp"
 #include "agents/monk_figure.hpp"
@@ -606,6 +607,9 @@ void TempleLife::enter_tree() {
     raining = false;
     Villager::rain_now = false;
     _rng.randomize();
+    // The looks of the elders and the running children, read with the scene and not mid-game.
+    CharacterArt::load(LOOK_ELDER);
+    CharacterArt::load(LOOK_CHILD, "run");
     _arrived.clear();
     _sent_home.clear();
     if (rain_view_maker && !get_node(RAIN_VIEW_NAME)) {

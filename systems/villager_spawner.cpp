@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/character_art.hpp"
 #include "agents/villager.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
@@ -363,6 +364,9 @@ void VillagerSpawner::_announce() const {
 }
 
 void VillagerSpawner::enter_tree() {
+    // The villagers' looks are read now, with the scene, and not in the frame the first of each
+    // kind walks in (a look is some twenty pictures: a visible hitch at the morning's first visits).
+    for (std::string_view look : Villager::LOOKS) CharacterArt::load(String(look));
     if (EventBus* b = bus()) {
         _links.push_back(b->day_passed.connect(this, [this](int) { plan_day(); }));
         _links.push_back(b->hour_passed.connect(this, [this](int h) { send_hour(h); }));
