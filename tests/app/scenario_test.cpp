@@ -110,6 +110,29 @@ TEST_F(ScenarioTest, RunsTheDaysAndRepeatsItsDumpByteForByte) {
     EXPECT_NE(f.error.find("unknown field"), String::npos);
 }
 
+// The packaged crises, each answered (flood, kitchen fire, storm tree, drought, thief), run twice
+// with the world checked every hour: its own expectations hold, nothing logs an error and the two
+// end dumps are the same.
+TEST_F(ScenarioTest, TheCrisesRunCleanAndRepeatTheirDump) {
+    String dumps[2];
+    for (String& dump : dumps) {
+        ScenarioRunner::Options o = options();
+        o.dump = "crises.json";
+        o.check = true;
+        ScenarioRunner run(ScenarioFile::read(Paths::data_path("tests/scenarios/crises.json")), o);
+        ASSERT_EQ(run.run(), 0) << run.message();
+        EXPECT_TRUE(run.log().errors().empty()) << run.log().errors().front();
+        auto text = Files::read_text(out("crises.json"));
+        ASSERT_TRUE(text);
+        dump = *text;
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    Variant end;
+    ASSERT_TRUE(json_parse(dumps[0], end));
+    EXPECT_EQ(StateDump::at(end.as_dict(), "scenes.passing_people").as_int(-1), 0);
+    EXPECT_EQ(StateDump::at(end.as_dict(), "scenes.blocked_cells").as_int(-1), 0);
+}
+
 // The packaged run of a founded temple whose roll may pick only the town donor: the choice taken
 // between two dumps moves the funds by exactly the choice's funds.
 TEST_F(ScenarioTest, AnEventChoiceBetweenTwoDumpsMovesTheFundsByItsFunds) {
