@@ -405,6 +405,91 @@ TEST_F(CrisisScenesTest, TheSaveSectionComesBackInAFreshWorld) {
     EXPECT_TRUE(paths().is_walkable({14, 16}));
 }
 
+// Every event person and crisis saved together and loaded into a fresh world in the loading order:
+// the dogs early, then the crisis section, then the kept people, then the image hour.
+TEST_F(CrisisScenesTest, ASaveOfAFloodWithEveryKeptPersonComesBackInTheLoadingOrder) {
+    auto* scenes = world()->get<EventScenes>(EventScenes::NODE_NAME);
+    auto emit = [&](const char* event, const char* choice) {
+        const Dictionary ctx{{"village_id", "nong_bua"}};
+        if (choice) events().event_chosen.emit(event, choice, ctx);
+        else events().event_begun.emit(event, ctx);
+        step_frames(1);
+    };
+    db().event_settings.set("scenes", Dictionary{{"dogs", 2}, {"dog_names_th", Array{"A", "B"}},
+                                                 {"dog_names_en", Array{"A", "B"}}});
+    events().data_reloaded.emit();
+    place("tree_large", {13, 17});
+    place("sala_small", {12, 18});
+    Building* kitchen = place("kitchen", {17, 16});
+    emit("stray_dogs", nullptr);
+    emit("stray_dogs", "keep");
+    emit("guest_monk", "sermon");
+    ASSERT_EQ(scenes->passing_people(), 0) << "the kept dogs and the guest monk do not refuse a save";
+    crisis().tree_falls();
+    ASSERT_EQ(crisis().fallen_cell, Vec2i(14, 17));
+    crisis().flood_begins(10.0);
+    crisis().send_person = nullptr;  // the real scripted visitors
+    crisis().event_chosen("flood", "shelter", Dictionary{{"village_id", "nong_bua"}});
+    crisis().fire_begins(kitchen);
+    crisis().fire_repair_hours = 30.0;
+    crisis().fire_over();
+    const int kept = int(scenes->kept_people().size());
+    ASSERT_EQ(kept, crisis().settings().flood_families + 1) << "the families and the guest monk";
+
+    // The thief and a crowd of sweepers pass through: each refuses the save until it turns home.
+    emit("thief", nullptr);
+    ASSERT_EQ(scenes->passing_people(), 1);
+    emit("temple_cleanup_day", "sweep");
+    const int sweepers = scenes->passing_people() - 1;
+    EXPECT_GT(sweepers, 1);
+    EXPECT_EQ(int(scenes->kept_people().size()), kept);
+
+    Variant back;
+    ASSERT_TRUE(json_parse(json_stringify(Dictionary{{"buildings", registry().snapshot()},
+                                                     {"crisis", crisis().save_state(registry().buildings())},
+                                                     {"scenes", scenes->save_state()}}),
+                           back));
+    const Dictionary saved = back.as_dict();
+    const std::vector<Vec2i> cells = crisis().flood_cells;
+    const Array dog_names = scenes->dog_names();
+    ASSERT_EQ(dog_names.size(), 2u);
+
+    rebuild_world();
+    without_node("EventSystem");
+    without_visitor_plan();
+    attach();
+    crisis().send_person = nullptr;
+    scenes = world()->get<EventScenes>(EventScenes::NODE_NAME);
+    const std::vector<Building*> restored = registry().restore(saved.get_dict("buildings"));
+    scenes->restore_dogs(saved.get_dict("scenes").get_array("dogs"));
+    crisis().restore_state(saved.get_dict("crisis"), restored);
+    scenes->restore_people(saved.get_dict("scenes").get_array("people"));
+    scenes->set_image_at(saved.get_dict("scenes").get_float("image_at", -1.0));
+    step_frames(1);
+
+    EXPECT_EQ(scenes->dog_names(), dog_names);
+    EXPECT_EQ(int(scenes->kept_people().size()), kept);
+    EXPECT_EQ(scenes->passing_people(), 0) << "passing people are not saved";
+    EXPECT_EQ(crisis().flood_cells, cells);
+    EXPECT_EQ(paths().block_count({14, 17}), 2) << "the tree and the water";
+    ASSERT_NE(crisis().fallen_tree.get(), nullptr);
+    Building* k = nullptr;
+    for (Building* b : restored)
+        if (b->building_id() == "kitchen") k = b;
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->out_of_use(), "fire");
+    EXPECT_DOUBLE_EQ(k->repair_hours(), 30.0);
+
+    hours(9);
+    EXPECT_FALSE(crisis().flood_cells.empty());
+    EXPECT_EQ(std::count(book.begin(), book.end(), fmt("BOOK_FLOOD_OVER")), 0);
+    hours(1);
+    EXPECT_TRUE(crisis().flood_cells.empty());
+    EXPECT_EQ(std::count(book.begin(), book.end(), fmt("BOOK_FLOOD_OVER")), 1);
+    EXPECT_TRUE(paths().is_blocked({14, 17})) << "the tree still lies across it";
+    EXPECT_EQ(paths().block_count({14, 17}), 1);
+}
+
 TEST_F(CrisisScenesTest, ADamagedSaveSectionKeepsWhatIsSound) {
     place("tree_large", {13, 17});
     const Dictionary saved = parse(R"({
