@@ -24,10 +24,12 @@
 #include "view/camera.hpp"
 #include "view/rain_view.hpp"
 #include "app/demo_map.hpp"
+#include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "world/iso_grid.hpp"
 #include "world/map_props.hpp"
 #include "world/road_map.hpp"
+#include "systems/crisis_scenes.hpp"
 #include "systems/event_scenes.hpp"
 #include "systems/event_system.hpp"
 #include "world/terrain.hpp"
@@ -188,6 +190,17 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "map_view: %zu dogs, %d passing and %zu kept people; the sala door at %d,%d\n",
                                  scenes->dogs.size(), scenes->passing_people(), scenes->kept_people().size(), door.x,
                                  door.y);
+                    // What the crises hold, to find them in the picture.
+                    const auto* crisis = world->get<jv::CrisisScenes>(jv::CrisisScenes::NODE_NAME);
+                    auto* registry = world->get<jv::BuildingRegistry>("Entities/Buildings");
+                    if (crisis && registry) {
+                        std::fprintf(stderr, "map_view: %zu flooded cells\n", crisis->flood_cells.size());
+                        for (jv::Building* b : registry->buildings())
+                            if (!b->out_of_use().empty())
+                                std::fprintf(stderr, "map_view: %s at %d,%d out of use (%s)\n",
+                                             b->building_id().c_str(), b->anchor().x, b->anchor().y,
+                                             b->out_of_use().c_str());
+                    }
                 }
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
