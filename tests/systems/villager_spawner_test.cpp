@@ -7,6 +7,7 @@
 
 #include "agents/villager.hpp"
 #include "buildings/building_registry.hpp"
+#include "engine/render/texture_cache.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -20,6 +21,7 @@
 #include "systems/villager_spawner.hpp"
 #include "systems/visitor_factor_source.hpp"
 #include "tests/support/world_env.hpp"
+#include "world/art_caches.hpp"
 #include "world/pathfinding.hpp"
 
 namespace jv::test {
@@ -348,6 +350,21 @@ TEST_F(VillagerSpawnerTest, ALoadPlansTheRestOfTheDayFromTheLoadedVillagesAndKee
     ASSERT_FALSE(spawner().plan.empty());
     EXPECT_GT(spawner().plan.begin()->first, 11) << "only hours still to come";
     EXPECT_GT(spawner().planned("nong_bua"), at_start) << "from the loaded faith";
+}
+
+// The villagers' figures are read with the scene: the first visitors of each look, walking in
+// mid-game, read no picture in their frame.
+class VillagerSpawnerLooksTest : public WorldTest {};
+
+TEST_F(VillagerSpawnerLooksTest, TheFirstVillagersOfEachLookReadNoPictures) {
+    ArtCaches::reset_all();
+    start_world();
+    auto* spawner = world()->get<VillagerSpawner>("VillagerSpawner");
+    ASSERT_NE(spawner, nullptr);
+    const uint64_t loads = TextureCache::disk_loads();
+    for (size_t i = 0; i < 2 * std::size(Villager::LOOKS); ++i) ASSERT_NE(spawner->spawn_from("nong_bua"), nullptr);
+    step_frames(1);
+    EXPECT_EQ(TextureCache::disk_loads(), loads);
 }
 
 }  // namespace
