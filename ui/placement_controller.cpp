@@ -205,17 +205,7 @@ void PlacementController::_drop_tool_state() {
     _calm_marks.clear();
     _gate_cell = NO_CELL;
     _gate_plan = RoadMap::GatePlan{};
-    _rect_start = _rect_end = NO_CELL;
-    _rect_cells.clear();
-    _rect_skipped.clear();
-    _rect_cost = 0.0;
-    _rect_cut = false;
-    _box_buildings.clear();
-    _box_roads.clear();
-    _box_forest.clear();
-    _box_refund = 0.0;
-    _label->set_visible(false);
-    _notes.clear();
+    _drop_rect();
     if (Building* h = _hovered_building.get()) h->set_highlighted(false);
     _hovered_building.reset();
     if (_ghost) {

@@ -298,16 +298,16 @@ TEST_F(GalleryTest, RoadToolsPageShowsThePlanTheBoxAndTheirLabels) {
             ASSERT_EQ(run({tool, png, name}), 0) << name;
             Image img = Image::load_png(png);
             ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
-            const int road_label = count(img, Rect2i(830, 200, 230, 40), dark);
+            const int road_label = count(img, Rect2i(830, 232, 230, 40), dark);
             const int box_label = count(img, Rect2i(890, 395, 250, 30), dark);
-            const int plan = count(img, Rect2i(500, 210, 340, 110), green);
+            const int plan = count(img, Rect2i(500, 242, 340, 110), green);
             const int box = count(img, Rect2i(730, 300, 300, 150), red);
             EXPECT_GT(road_label, 4000) << name << ": the road label";
             EXPECT_GT(box_label, 3000) << name << ": the box label";
             EXPECT_GT(plan, 4000) << name << ": the plan's cells";
             EXPECT_GT(box, 3000) << name << ": the box's cells";
             // Nothing of the plan spills past its end toward the calendar.
-            EXPECT_EQ(count(img, Rect2i(880, 240, 120, 40), green), 0) << name;
+            EXPECT_EQ(count(img, Rect2i(880, 272, 120, 40), green), 0) << name;
             if (std::string(mode) == "touch")
                 EXPECT_GT(count(img, Rect2i(560, 620, 160, 90), paper), 3000) << name << ": the bar";
         }

@@ -35,8 +35,8 @@ namespace {
 constexpr Vec2i GATE{20, 45};
 constexpr Vec2i CAMP{22, 43};
 constexpr Vec2i SIDE_GATE{29, 45};
-constexpr Vec2i ROAD_START{25, 42};
-constexpr Vec2i ROAD_END{30, 38};
+constexpr Vec2i ROAD_START{26, 43};
+constexpr Vec2i ROAD_END{31, 39};
 constexpr Vec2i BOX_A{33, 39};
 constexpr Vec2i BOX_B{37, 43};
 constexpr Vec2i BRIDGE{44, 46};
