@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "systems/game_version.hpp"
+#include "systems/save/game_version.hpp"
 #include "view/night_lights.hpp"
 #include "app/play_scene.hpp"
 #include "app/scenario/scenario_runner.hpp"

@@ -17,8 +17,8 @@
 #include "buildings/building.hpp"
 #include "engine/core/rng.hpp"
 #include "services/game_clock.hpp"
-#include "systems/crisis_scenes.hpp"
-#include "systems/event_scenes.hpp"
+#include "systems/events/crisis_scenes.hpp"
+#include "systems/events/event_scenes.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 

@@ -21,8 +21,8 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
-#include "systems/event_system.hpp"
-#include "systems/festival_system.hpp"
+#include "systems/events/event_system.hpp"
+#include "systems/rites/festival_system.hpp"
 
 namespace {
 

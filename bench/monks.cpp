@@ -26,7 +26,7 @@
 #include "engine/text/translation_server.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
-#include "systems/monk_manager.hpp"
+#include "systems/people/monk_manager.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 #include "app/world_scene.hpp"

@@ -12,8 +12,8 @@
 #include "engine/core/log.hpp"
 #include "services/event_bus.hpp"
 #include "services/resources.hpp"
-#include "ui/founding.hpp"
-#include "ui/placement_controller.hpp"
+#include "ui/tools/founding.hpp"
+#include "ui/tools/placement_controller.hpp"
 #include "world/iso_grid.hpp"
 
 namespace {

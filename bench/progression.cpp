@@ -25,9 +25,9 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
-#include "systems/era_goals.hpp"
-#include "systems/monk_manager.hpp"
-#include "systems/request_manager.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/people/monk_manager.hpp"
+#include "systems/progression/request_manager.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "buildings/building_registry.hpp"
 #include "services/event_bus.hpp"
 #include "services/resources.hpp"
-#include "ui/founding.hpp"
-#include "ui/placement_controller.hpp"
+#include "ui/tools/founding.hpp"
+#include "ui/tools/placement_controller.hpp"
 #include "world/iso_grid.hpp"
 #include "world/road_map.hpp"
 

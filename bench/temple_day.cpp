@@ -21,8 +21,8 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "services/game_clock.hpp"
-#include "systems/monk_manager.hpp"
-#include "systems/temple_boys.hpp"
+#include "systems/people/monk_manager.hpp"
+#include "systems/people/temple_boys.hpp"
 #include "world/road_map.hpp"
 
 namespace {

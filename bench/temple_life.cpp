@@ -20,7 +20,7 @@
 #include "buildings/building_registry.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
-#include "systems/temple_life.hpp"
+#include "systems/people/temple_life.hpp"
 #include "world/pathfinding.hpp"
 
 namespace {

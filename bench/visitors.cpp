@@ -26,11 +26,11 @@
 #include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
-#include "systems/alms_round.hpp"
-#include "systems/food_system.hpp"
-#include "systems/monk_manager.hpp"
-#include "systems/village_manager.hpp"
-#include "systems/villager_spawner.hpp"
+#include "systems/people/alms_round.hpp"
+#include "systems/people/food_system.hpp"
+#include "systems/people/monk_manager.hpp"
+#include "systems/people/village_manager.hpp"
+#include "systems/people/villager_spawner.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
-#include "systems/village_manager.hpp"
+#include "systems/people/village_manager.hpp"
 #include "view/forest_view.hpp"
 #include "view/ground_detail.hpp"
 #include "world/hd_art.hpp"

@@ -2,7 +2,7 @@
 // The founding of the temple: the temporary node "Founding" beside the road map while a new temple
 // is being founded (first the main gate onto a public road, then the first monk's camp inside).
 // The road map adds it at start-up when the map has no gate and the player founds the temple in
-// play; the flow itself belongs to the play screen (ui/founding.hpp), so the road map makes it
+// play; the flow itself belongs to the play screen (ui/tools/founding.hpp), so the road map makes it
 // through the maker the composition root gives it. Other parts look for the node by name: while it
 // exists a founding is under way.
 

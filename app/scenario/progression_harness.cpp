@@ -8,8 +8,8 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
-#include "systems/era_goals.hpp"
-#include "systems/request_manager.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/progression/request_manager.hpp"
 
 namespace jv {
 

@@ -27,7 +27,7 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
-#include "systems/event_system.hpp"
+#include "systems/events/event_system.hpp"
 #include "world/calm_map.hpp"
 #include "agents/villager.hpp"
 #include "world/art_caches.hpp"

@@ -14,7 +14,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/services.hpp"
-#include "systems/monk_manager.hpp"
+#include "systems/people/monk_manager.hpp"
 #include "world/road_map.hpp"
 
 namespace jv::bench {

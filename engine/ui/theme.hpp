@@ -18,7 +18,7 @@
 
 namespace jv {
 
-// The interface palette: one value per name. The game's kit (ui/palette.hpp) adds its roles to this
+// The interface palette: one value per name. The game's kit (ui/kit/palette.hpp) adds its roles to this
 // same namespace; the hues that carry a meaning (accent, gains) are the game's.
 namespace Palette {
 constexpr Color PAPER = Color::hex(0xF3EBDC);

@@ -16,7 +16,7 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
-#include "systems/village_manager.hpp"
+#include "systems/people/village_manager.hpp"
 #include "tests/support/world_env.hpp"
 #include "world/pathfinding.hpp"
 

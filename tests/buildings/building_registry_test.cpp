@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "buildings/building_registry.hpp"
-#include "systems/era_goals.hpp"
+#include "systems/progression/era_goals.hpp"
 #include "engine/io/json.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"

@@ -6,7 +6,7 @@
 #include "tests/view/view_env.hpp"
 #include "view/camera.hpp"
 #include "view/cell_cursor.hpp"
-#include "ui/founding.hpp"
+#include "ui/tools/founding.hpp"
 #include "world/iso_grid.hpp"
 
 namespace jv {

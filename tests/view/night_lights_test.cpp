@@ -9,7 +9,7 @@
 #include "engine/render/render_frame.hpp"
 #include "engine/render/viewport.hpp"
 #include "services/game_clock.hpp"
-#include "systems/crash_report.hpp"
+#include "systems/save/crash_report.hpp"
 #include "tests/view/view_env.hpp"
 #include "view/day_night.hpp"
 #include "view/night_lights.hpp"

@@ -25,8 +25,8 @@
 #include "services/event_bus.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
-#include "ui/founding.hpp"
-#include "ui/placement_controller.hpp"
+#include "ui/tools/founding.hpp"
+#include "ui/tools/placement_controller.hpp"
 #include "view/camera.hpp"
 #include "world/iso_grid.hpp"
 

@@ -29,9 +29,9 @@
 #include "world/iso_grid.hpp"
 #include "world/map_props.hpp"
 #include "world/road_map.hpp"
-#include "systems/crisis_scenes.hpp"
-#include "systems/event_scenes.hpp"
-#include "systems/event_system.hpp"
+#include "systems/events/crisis_scenes.hpp"
+#include "systems/events/event_scenes.hpp"
+#include "systems/events/event_system.hpp"
 #include "world/terrain.hpp"
 
 namespace {

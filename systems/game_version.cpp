@@ -1,5 +1,0 @@
-#include "systems/game_version.hpp"
-
-namespace jv {
-const char* game_version() { return JORVANE_VERSION; }
-}  // namespace jv

@@ -1,0 +1,232 @@
+// Soundscape: hour spans, the music schedule and its gaps (and the retry after a track that
+// cannot play), the hour and rain layers, the rain plan and its announcements, cues, and bad
+// settings.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/rng.hpp"
+#include "services/event_bus.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
+#include "services/sound.hpp"
+#include "systems/sound/soundscape.hpp"
+#include "tests/support/world_env.hpp"
+
+namespace jv::test {
+namespace {
+
+Array span(double a, double b) { return Array{a, b}; }
+
+class SoundscapeTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        start_world();
+        if (Node* old = world()->get_node("Soundscape")) world()->remove_child(old);
+        game_clock()->set_speed_index(0);
+        cfg = sound()->data.get_dict("soundscape");
+    }
+    // A fresh soundscape with `cfg` as its settings, a seeded generator and the test's clock.
+    Soundscape& make() {
+        if (scape) world()->remove_child(scape);
+        sound()->data.set("soundscape", cfg);
+        scape = world()->add_child(std::make_unique<Soundscape>(&rng, [this] { return now; }));
+        return *scape;
+    }
+    void schedule(std::initializer_list<std::pair<Array, const char*>> entries) {
+        Array list;
+        for (const auto& [hours, track] : entries) {
+            Dictionary e;
+            e.set("hours", hours);
+            e.set("track", String(track));
+            list.push_back(e);
+        }
+        cfg.set("music_schedule", list);
+    }
+    void advance(double seconds) {
+        now += seconds;
+        step_seconds(seconds);
+    }
+    Dictionary cfg;
+    Rng rng{7};
+    double now = 100.0;
+    Soundscape* scape = nullptr;
+};
+
+TEST_F(SoundscapeTest, HourSpans) {
+    struct Case {
+        Array span;
+        int hour;
+        bool in;
+    } cases[] = {
+        {span(22, 6), 22, true}, {span(22, 6), 23, true}, {span(22, 6), 0, true}, {span(22, 6), 5, true},
+        {span(22, 6), 6, false}, {span(22, 6), 21, false}, {span(6, 6), 6, false}, {span(0, 24), 0, true},
+        {span(0, 24), 23, true}, {span(10, 17), 17, false}, {Array{}, 3, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Soundscape::in_hours(c.hour, c.span), c.in) << c.hour;
+}
+
+TEST_F(SoundscapeTest, TheScheduleNeverRepeatsATrackWhileItHasTwoEntries) {
+    schedule({{span(0, 24), "day"}, {span(0, 24), "night"}});
+    Soundscape& s = make();
+    EXPECT_EQ(s.track_for_hour(10), "day");
+    EXPECT_EQ(s.next_track_for(10, ""), "day");
+    EXPECT_EQ(s.next_track_for(10, "day"), "night");  // the following entry, though it is second
+    schedule({{span(0, 24), "day"}});
+    EXPECT_EQ(make().next_track_for(10, "day"), "day");  // one entry: again after each gap
+    schedule({{span(4, 10), "morning"}});
+    EXPECT_EQ(make().track_for_hour(12), "");
+}
+
+TEST_F(SoundscapeTest, TheFirstTrackFollowsTheDelayAndAGapFollowsEachTrack) {
+    schedule({{span(0, 24), "day"}, {span(0, 24), "night"}});
+    game_clock()->hour = 10;
+    Soundscape& s = make();
+    advance(1.0);
+    EXPECT_EQ(sound()->music_id, "");
+    advance(1.5);
+    EXPECT_EQ(sound()->music_id, "day");
+    EXPECT_EQ(s.gap_left(), -1.0);
+    sound()->music_finished.emit("day");
+    EXPECT_GE(s.gap_left(), 6.0);
+    EXPECT_LE(s.gap_left(), 15.0);
+    advance(15.5);
+    EXPECT_EQ(sound()->music_id, "night");
+}
+
+// A track without a playable file sends no finished signal: the gap starts again, so one missing
+// file does not silence the game for good.
+TEST_F(SoundscapeTest, ATrackThatCannotPlayTriesAgainAfterAGap) {
+    schedule({{span(0, 12), "no_such_track"}, {span(12, 24), "day"}});
+    game_clock()->hour = 10;
+    Soundscape& s = make();
+    advance(2.5);
+    EXPECT_EQ(sound()->music_id, "no_such_track");
+    EXPECT_GT(s.gap_left(), 0.0);
+    game_clock()->hour = 13;
+    advance(16.0);
+    EXPECT_EQ(sound()->music_id, "day");
+}
+
+TEST_F(SoundscapeTest, AFestivalSceneRepeatsItsTrackThenTheScheduleResumes) {
+    schedule({{span(0, 24), "day"}});
+    game_clock()->hour = 10;
+    Soundscape& s = make();
+    advance(2.5);
+    bus()->festival_scene_changed.emit("procession", Vec2i(3, 3));
+    EXPECT_EQ(sound()->music_id, "festival");
+    sound()->music_finished.emit("festival");
+    EXPECT_EQ(s.gap_left(), -1.0);  // repeats without a gap
+    bus()->festival_scene_changed.emit("", Vec2i(-1, -1));
+    EXPECT_EQ(sound()->music_id, "");
+    EXPECT_GE(s.gap_left(), 6.0);
+}
+
+TEST_F(SoundscapeTest, HourLayersWithRainAndSeason) {
+    Soundscape& s = make();
+    const Dictionary dry = s.ambient_for(10, "hot", false);
+    EXPECT_DOUBLE_EQ(dry.get_float("insects_day"), 1.0);
+    EXPECT_FALSE(dry.has("rain"));
+    const Dictionary wet = s.ambient_for(20, "rain", true);
+    EXPECT_DOUBLE_EQ(wet.get_float("crickets_night"), 0.5);  // others_factor
+    EXPECT_DOUBLE_EQ(wet.get_float("frogs_rain"), 0.5);      // only in its season
+    EXPECT_DOUBLE_EQ(wet.get_float("rain"), 1.0);
+    EXPECT_FALSE(s.ambient_for(20, "hot", true).has("frogs_rain"));
+}
+
+TEST_F(SoundscapeTest, ThePlannedRainFallsOnWholeHoursAndIsAnnouncedOnChanges) {
+    Soundscape& s = make();
+    for (int i = 0; i < 50; ++i) {
+        s.plan_rain();
+        if (s.rain_from < 0) continue;
+        EXPECT_GE(s.rain_from, 13);
+        EXPECT_LE(s.rain_from, 16);
+        EXPECT_GE(s.rain_hours, 1);
+        EXPECT_LE(s.rain_hours, 3);
+    }
+    s.rain_from = 15;
+    s.rain_hours = 3;
+    std::vector<bool> heard;
+    auto c = bus()->rain_changed.connect([&](bool r) { heard.push_back(r); });
+    for (int h : {14, 15, 16, 17, 18}) {
+        game_clock()->hour = h;
+        bus()->hour_passed.emit(h);
+    }
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    c.disconnect();
+}
+
+TEST_F(SoundscapeTest, EventRainLastsToTheLaterEndAndPostsNoNotice) {
+    Soundscape& s = make();
+    s.rain_from = -1;
+    int notices = 0;
+    auto c = bus()->notification_posted.connect([&](const String&) { ++notices; });
+    game_clock()->hour = 10;
+    bus()->event_begun.emit("storm_tree", Dictionary());  // 3 hours
+    EXPECT_TRUE(s.raining_now);
+    const double end = s.event_rain_end;
+    bus()->event_begun.emit("flood", Dictionary());  // 6 hours
+    EXPECT_DOUBLE_EQ(s.event_rain_end, end + 3.0);
+    EXPECT_EQ(notices, 0);
+    c.disconnect();
+}
+
+TEST_F(SoundscapeTest, CuesStaySilentInTheSetUpTimeAndNoticesChimeOnceInABurst) {
+    Dictionary cues = sound()->data.get_dict("soundscape").get_dict("cues");
+    Soundscape& s = make();
+    std::vector<String> played;
+    auto c = sound()->played.connect([&](const String& id) { played.push_back(id); });
+    place("kitchen", {12, 12}, 0, 2.0);  // within the first second
+    advance(2.0);
+    place("kitchen", {16, 12}, 0, 2.0);
+    bus()->notification_posted.emit("A");
+    step_frames(1);
+    now += 1.0;
+    bus()->notification_posted.emit("B");
+    step_frames(1);
+    int chimes = 0, places = 0;
+    for (const String& id : played) {
+        chimes += id == cues.get_string("notification");
+        places += id == cues.get_string("place");
+    }
+    EXPECT_EQ(places, 1);
+    EXPECT_EQ(chimes, 0);  // the place cue came less than three seconds before
+    (void)s;
+    c.disconnect();
+}
+
+TEST_F(SoundscapeTest, BadSettingsTakeTheirDefaultsWithALogLine) {
+    Dictionary layers = cfg.get_dict("layers");
+    layers.set("check_seconds", 0.0);
+    cfg.set("layers", layers);
+    cfg.set("gap_seconds", span(15, 6));
+    Dictionary no_layer;
+    no_layer.set("hours", span(0, 24));
+    Array ambient = cfg.get_array("ambient");
+    ambient.push_back(no_layer);
+    cfg.set("ambient", ambient);
+    Dictionary no_sound;
+    no_sound.set("hour", 5);
+    Array signals = cfg.get_array("time_signals");
+    signals.push_back(no_sound);
+    cfg.set("time_signals", signals);
+    Dictionary rain = cfg.get_dict("rain");
+    rain.set("hours", String("three"));
+    cfg.set("rain", rain);
+    Soundscape& s = make();
+    schedule({});
+    sound()->music_finished.emit("x");
+    EXPECT_GE(s.gap_left(), 6.0);
+    EXPECT_LE(s.gap_left(), 15.0);
+    for (int i = 0; i < 20; ++i) {
+        s.plan_rain();
+        if (s.rain_from >= 0) EXPECT_LE(s.rain_hours, 3);
+    }
+    int lines = 0;
+    for (const auto& l : log().lines())
+        if (l.level == LogLevel::ERROR && l.text.rfind("Soundscape:", 0) == 0) ++lines;
+    EXPECT_GE(lines, 4);
+}
+
+}  // namespace
+}  // namespace jv::test

@@ -1,0 +1,554 @@
+#include "ui/hud/hud.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event_window.hpp"
+#include "engine/os/screen.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/text/translation_server.hpp"
+#include "engine/ui/box_container.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/color_rect.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/margin_container.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/style_box_flat.hpp"
+#include "services/data_db.hpp"
+#include "services/event_bus.hpp"
+#include "services/game_clock.hpp"
+#include "services/services.hpp"
+#include "services/touch.hpp"
+#include "ui/kit/cards.hpp"
+#include "ui/kit/fonts.hpp"
+#include "ui/hud/hud_parts.hpp"
+#include "ui/kit/palette.hpp"
+#include "ui/kit/touch_sizes.hpp"
+#include "ui/kit/touch_tips.hpp"
+#include "ui/tutorial/tutorial.hpp"
+#include "ui/kit/ui_scale.hpp"
+
+namespace jv {
+
+namespace {
+
+String tr(const String& key) { return TranslationServer::tr(key); }
+
+template <class T>
+T* named(const Node* parent, const char* name) {
+    return parent ? dynamic_cast<T*>(parent->get_node(name)) : nullptr;
+}
+
+// A panel of the top row: paper with a soft edge.
+void top_panel_look(Control* panel) {
+    auto box = std::make_shared<StyleBoxFlat>(Palette::PAPER);
+    box->border_color = Palette::EDGE;
+    box->set_border_width_all(1);
+    box->set_corner_radius_all(6);
+    box->set_content_margin(Side::LEFT, 6);
+    box->set_content_margin(Side::RIGHT, 6);
+    box->set_content_margin(Side::TOP, 3);
+    box->set_content_margin(Side::BOTTOM, 3);
+    box->shadow_size = 3;
+    box->shadow_color = Color(0.08f, 0.05f, 0.02f, 0.3f);
+    box->shadow_offset = {0, 1};
+    panel->add_theme_stylebox_override("panel", box);
+}
+
+
+}  // namespace
+
+HUD::HUD() : CanvasLayer("HUD", LAYER) {
+    set_process_mode(ProcessMode::PAUSABLE);
+    _food_now["food"] = 0.0;
+    _food_now["need"] = 0.0;
+    _food_now["stores"] = 0.0;
+}
+
+HUD::~HUD() = default;
+
+Node* HUD::_world() const { return parent(); }
+
+void HUD::_setup_input_map() {
+    InputMap& map = InputMap::shared();
+    if (!map.has_action("speed_toggle_pause")) map.action_add_key("speed_toggle_pause", Key::SPACE);
+    const std::array<const char*, 4> speeds{"speed_1", "speed_2", "speed_3", "speed_4"};
+    for (size_t i = 0; i < speeds.size(); ++i)
+        if (!map.has_action(speeds[i])) map.action_add_key(speeds[i], Keycode('1' + int(i)));
+}
+
+Vec2 HUD::ui_area() const {
+    if (const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr) return vp->virtual_size();
+    const float f = _applied_factor > 0.0f ? _applied_factor : UiScale::saved_factor();
+    return UiScale::area_for(Screen::window_size(), f);
+}
+
+void HUD::_apply_scale() {
+    Viewport* vp = tree() ? Viewport::of(tree()) : nullptr;
+    const Vec2i window = vp ? vp->size() : Screen::window_size();
+    if (window.x <= 0 || window.y <= 0) return;  // minimised: keep the scale and area
+    _applied_factor = UiScale::saved_factor();
+    _applied_window = window;
+    _applied_vp = vp;
+    UiScale::apply(vp, _applied_factor);
+    if (_root) {
+        const Vec2 area = ui_area();
+        _root->set_custom_minimum_size(area);
+        _root->set_size(area);
+    }
+}
+
+void HUD::ready() {
+    _setup_input_map();
+    // Root of the play screen's own controls: the whole interface area, letting the mouse through.
+    auto root = std::make_unique<Control>("Screen");
+    root->set_mouse_filter(MouseFilter::IGNORE);
+    _root = add_child(std::move(root));
+    // Saved display settings are applied by the display settings once they exist.
+    _apply_scale();
+    // A run without a chosen map would show the title screen here; the front end adds it.
+    if (parent() && tree() && parent() == tree()->current_scene() && data() && !data()->map_chosen)
+        log_info("HUD: no map chosen; the title screen is not part of this build");
+    call_deferred([this] {
+        Node* world = _world();
+        if (!world) return;
+        if (Node* old = world->get_node("SaveGame")) world->remove_child(old);
+        world->make_child<SaveGame>();
+    });
+    _build_scene_parts();
+    auto* skip = _root->make_child<Button>("SkipRite");
+    skip->set_visible(false);
+    auto* banner = _root->make_child<Label>("MapBanner");
+    banner->set_visible(false);
+    _wire_readouts();
+    _build_layout();
+    _add_children();
+    _diagnostic_left = DIAGNOSTIC_SECONDS;
+    _top_bar->item_rect_changed.connect(this, [this] { _place_zones(); });
+    _clock->item_rect_changed.connect(this, [this] { _place_zones(); });
+    _place_zones();
+    _build_speed_buttons();
+    _refresh_date();
+    if (game_clock()) _mark_speed(game_clock()->speed_index);
+    _refresh_tooltips();
+    set_process(true);
+    set_process_unhandled_input(true);
+}
+
+void HUD::exit_tree() {
+    for (Connection& c : _links) c.disconnect();
+    _links.clear();
+}
+
+void HUD::_build_scene_parts() {
+    // The top bar: a paper strip at the top left holding the readouts in Margin/Items.
+    auto* bar = _root->make_child<PanelContainer>("TopBar");
+    top_panel_look(bar);
+    bar->set_position({ZONE_GAP, ZONE_GAP});
+    auto* margin = bar->make_child<MarginContainer>("Margin");
+    margin->set_mouse_filter(MouseFilter::IGNORE);
+    _items = margin->make_child<HBoxContainer>("Items");
+    _items->set_mouse_filter(MouseFilter::IGNORE);
+    _top_bar = bar;
+
+    // The clock at the top right: date and time above the speed buttons.
+    auto* clock = _root->make_child<PanelContainer>("Clock");
+    top_panel_look(clock);
+    clock->set_anchors_and_offsets_preset(LayoutPreset::TOP_RIGHT, ZONE_GAP);
+    clock->set_h_grow(GrowDirection::BEGIN);
+    auto* col = clock->make_child<VBoxContainer>("Column");
+    col->set_separation(1);
+    col->set_mouse_filter(MouseFilter::IGNORE);
+    auto* date_row = col->make_child<HBoxContainer>("DateRow");
+    date_row->set_separation(6);
+    date_row->set_mouse_filter(MouseFilter::IGNORE);
+    _date_label = date_row->make_child<Label>("DateLabel");
+    _date_label->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    _date_label->add_theme_font_size_override("font_size", Fonts::TEXT);
+    _date_label->set_mouse_filter(MouseFilter::PASS);
+    _time_label = date_row->make_child<Label>("TimeLabel");
+    Fonts::as_bold(_time_label);
+    _time_label->add_theme_font_size_override("font_size", Fonts::TEXT);
+    _time_label->set_mouse_filter(MouseFilter::PASS);
+    _speed_box = col->make_child<HBoxContainer>("SpeedBox");
+    _speed_box->set_separation(2);
+    _speed_box->set_mouse_filter(MouseFilter::IGNORE);
+    _clock = clock;
+
+    // The holy-day row (moved under the calendar's year line by the layout).
+    auto* wp = _root->make_child<HBoxContainer>("WanPhraRow");
+    wp->set_separation(3);
+    wp->set_mouse_filter(MouseFilter::IGNORE);
+    _wan_phra_row = wp;
+
+    // Older parts the shell hides or retires.
+    auto* status = _root->make_child<PanelContainer>("TempleStatus");
+    status->set_visible(false);
+    _monk_label = _root->make_child<Label>("MonkLabel");
+    _monk_label->set_visible(false);
+    _food_label = _root->make_child<Label>("FoodLabel");
+    _food_label->set_visible(false);
+
+    auto* left = _root->make_child<VBoxContainer>("LeftColumn");
+    left->set_separation(4);
+    left->set_mouse_filter(MouseFilter::IGNORE);
+    left->set_position({ZONE_GAP, 40});
+    _left_column = left;
+
+    auto* request_panel = _root->make_child<HudPlaceholder>("RequestPanel", "HUD_REQUEST_TITLE");
+    request_panel->set_visible(false);
+    request_panel->get_node("Box")->set_name("RequestBox");
+    auto* project = _root->make_child<HudPlaceholder>("ProjectPanel", "HUD_QUEUE_TITLE");
+    project->get_node("Box")->set_name("ProjectBox");
+    _project_panel = project;
+    auto* boys = _root->make_child<PanelContainer>("BoyPanel");
+    boys->make_child<VBoxContainer>("BoyBox");
+    _root->make_child<VBoxContainer>("AlmsBox");
+
+    // The toast line: bottom centre, shown for a few seconds.
+    auto* toast_panel = _root->make_child<PanelContainer>("Toast");
+    Cards::paper(toast_panel);
+    if (auto* box = dynamic_cast<const StyleBoxFlat*>(toast_panel->theme_stylebox("panel"))) {
+        auto copy = std::make_shared<StyleBoxFlat>(*box);
+        copy->set_content_margin(Side::TOP, 4);
+        copy->set_content_margin(Side::BOTTOM, 4);
+        toast_panel->add_theme_stylebox_override("panel", copy);
+    }
+    toast_panel->set_mouse_filter(MouseFilter::IGNORE);
+    toast_panel->set_anchors_and_offsets_preset(LayoutPreset::CENTER_BOTTOM, 40);
+    toast_panel->set_h_grow(GrowDirection::BOTH);
+    toast_panel->set_v_grow(GrowDirection::BEGIN);
+    toast_panel->set_visible(false);
+    _toast = toast_panel->make_child<Label>("ToastText");
+    _toast->add_theme_font_size_override("font_size", Fonts::BODY);
+}
+
+void HUD::_build_layout() {
+    // a. The older status panel stays hidden.
+    if (auto* status = named<Control>(_root, "TempleStatus")) status->set_visible(false);
+    // b. The right column at the top right, growing leftward.
+    auto* column = _root->make_child<VBoxContainer>("RightColumn");
+    column->set_separation(0);
+    column->set_mouse_filter(MouseFilter::IGNORE);
+    column->set_anchors_and_offsets_preset(LayoutPreset::TOP_RIGHT, ZONE_GAP);
+    column->set_h_grow(GrowDirection::BEGIN);
+    _right_column = column;
+    // c. The sheet chip (shown on compact screens).
+    auto* sheet = _root->make_child<Button>("SheetButton");
+    sheet->set_toggle_mode(true);
+    sheet->set_focus_mode(FocusMode::NONE);
+    sheet->add_theme_font_size_override("font_size", Fonts::TEXT);
+    sheet->set_anchors_and_offsets_preset(LayoutPreset::TOP_RIGHT, ZONE_GAP);
+    sheet->set_h_grow(GrowDirection::BEGIN);
+    sheet->set_visible(false);
+    sheet->toggled.connect(this, [this](bool on) {
+        _sheet_open = on;
+        _update_sheet();
+    });
+    _sheet_button = sheet;
+    // d. The calendar, first section; the holy-day row under its year line.
+    auto* cal_sheet = column->make_child<PanelContainer>("CalendarSheet");
+    _calendar = cal_sheet->add_child(std::make_unique<CalendarPanel>());
+    _calendar->folded_changed.connect(this, [this](bool) { _fit_queued = true; });
+    _calendar->add_under_year(_wan_phra_row);
+    // e. The era goals, folded on short screens.
+    auto* goals = column->make_child<HudPlaceholder>("GoalPanel", "GOALS_TITLE");
+    _goal_panel = goals;
+    _goals_folded = ui_area().y < 400.0f;
+    // f. The build queue, hidden until there are projects.
+    _project_panel->reparent(column);
+    _project_panel->set_visible(false);
+    // g. Retired panels in a holder that is never shown.
+    auto* retired = _root->make_child<Control>("Retired");
+    retired->set_visible(false);
+    retired->set_mouse_filter(MouseFilter::IGNORE);
+    if (Node* boys = _root->get_node("BoyPanel")) boys->reparent(retired);
+    auto* alms = retired->make_child<PanelContainer>("AlmsPanel");
+    if (Node* box = _root->get_node("AlmsBox")) box->reparent(alms);
+    // h. Windows, cards and lessons, in their order.
+    _root->add_child(std::make_unique<HudWindow>("Inspector"));
+    _root->add_child(std::make_unique<ManageWindows>());
+    add_child(std::make_unique<GameMenuLayer>());
+    _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
+    add_child(std::make_unique<EraCards>());
+    add_child(std::make_unique<CardHolder>("FestivalCard"));
+    add_child(std::make_unique<Tutorial>());
+    add_child(std::make_unique<CardHolder>("EventCard"));
+    add_child(std::make_unique<CardHolder>("RequestCard"));
+    // i. The build tool in hand.
+    if (EventBus* b = bus()) _links.push_back(b->build_tool_changed.connect(this, [this](const String& t) { _tool = t; }));
+    // j. Notices first, then the quest, in the left column.
+    auto* notices = _left_column->make_child<HBoxContainer>("Notices");
+    notices->set_mouse_filter(MouseFilter::IGNORE);
+    auto* quest = _left_column->make_child<HudPlaceholder>("QuestPanel", "HUD_QUEST_TITLE");
+    quest->set_visible(false);
+    // k. The dim and the request dialog on their own layer.
+    auto* dialog = add_child(std::make_unique<CanvasLayer>("DialogLayer", DIALOG_LAYER));
+    auto* dim = dialog->make_child<ColorRect>("Dim", Color(0.05f, 0.03f, 0.02f, 0.35f));
+    dim->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    dim->set_visible(false);
+    if (Node* req = _root->get_node("RequestPanel")) req->reparent(dialog);
+
+    if (EventBus* b = bus()) {
+        _links.push_back(b->data_reloaded.connect(this, [this] { _right_width = -1.0f; }));
+        _links.push_back(b->festival_checklist_changed.connect(
+            this, [this](const String&, int, const Array& items) {
+                bool all_met = true;
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (!items[i].as_dict().get("met", false).as_bool()) all_met = false;
+                _alert_festival = items.size() > 0 && !all_met;
+            }));
+        _links.push_back(b->era_progress_changed.connect(
+            this, [this](int, const Array&, bool all_met) { _alert_era = all_met; }));
+    }
+    _fit_queued = true;
+}
+
+void HUD::_add_children() {
+    auto popups = std::make_unique<Control>("MeritPopups");
+    popups->set_mouse_filter(MouseFilter::IGNORE);
+    Control* p = add_child(std::move(popups));
+    move_child(p, 0);
+    _root->add_child(std::make_unique<AgentInfo>());
+    add_child(std::make_unique<TouchTips>());
+    add_child(std::make_unique<TouchSizes>());
+}
+
+// ---- phone compact mode, zones, the right column -------------------------------------------------
+
+bool HUD::phone_compact() const { return compact_for(Touch::is_mobile(), ui_area().y); }
+
+bool HUD::is_sheet_shown() const { return _right_column && _right_column->is_visible(); }
+
+void HUD::_update_sheet() {
+    if (!_sheet_button || !_right_column) return;
+    const bool compact = phone_compact();
+    const bool shown = !compact || _sheet_open || _sheet_peek;
+    bool moved = false;
+    if (_sheet_button->is_visible() != compact) {
+        _sheet_button->set_visible(compact);
+        moved = true;
+    }
+    if (_right_column->is_visible() != shown) {
+        _right_column->set_visible(shown);
+        moved = true;
+    }
+    if (compact) {
+        const bool alert = _alert_festival || _alert_era;
+        std::string text = alert ? "\xE2\x97\x8F " : "";
+        text += _calendar ? _calendar->_fold->text() : tr("CAL_TITLE");
+        if (_calendar && _calendar->_days_chip->is_visible()) text += " \xC2\xB7 " + _calendar->_days_chip->text();
+        text += shown ? "  \xE2\x96\xB4" : "  \xE2\x96\xBE";
+        if (text != _sheet_text) {
+            _sheet_text = text;
+            _sheet_button->set_text(text);
+            const Color c = alert ? Palette::ACCENT : Palette::HEAD;
+            for (const char* k : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color"})
+                _sheet_button->add_theme_color_override(k, c);
+            moved = true;
+        }
+        if (_sheet_button->is_pressed() != _sheet_open) _sheet_button->set_pressed_no_signal(_sheet_open);
+    }
+    if (moved) _place_zones();
+}
+
+void HUD::_place_zones() {
+    if (!_top_bar || !_clock || !_right_column) return;
+    const float left_top = _top_bar->position().y + _top_bar->size().y + ZONE_GAP;
+    _left_column->set_position({ZONE_GAP, left_top});
+    float right_top = _clock->position().y + _clock->size().y + ZONE_GAP;
+    if (_sheet_button && _sheet_button->is_visible()) {
+        _sheet_button->set_offset(Side::TOP, right_top);
+        _sheet_button->set_offset(Side::BOTTOM, right_top);
+        right_top += _sheet_button->minimum_size().y + ZONE_GAP;
+    }
+    _right_column->set_offset(Side::TOP, right_top);
+    _right_column->set_offset(Side::BOTTOM, right_top);
+}
+
+void HUD::_join_sections() {
+    std::vector<PanelContainer*> shown;
+    for (Node* n : _right_column->children())
+        if (auto* p = dynamic_cast<PanelContainer*>(n); p && p->is_visible()) shown.push_back(p);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool first = i == 0, last = i + 1 == shown.size();
+        auto box = std::make_shared<StyleBoxFlat>(Palette::PAPER);
+        box->border_color = Palette::EDGE;
+        box->border_width = {1, 1, 1, last ? 1.0f : 0.0f};
+        const float top_r = first ? float(SHEET_RADIUS) : 0.0f, bottom_r = last ? float(SHEET_RADIUS) : 0.0f;
+        box->corner_radius = {top_r, top_r, bottom_r, bottom_r};
+        box->set_content_margin(Side::LEFT, 7);
+        box->set_content_margin(Side::RIGHT, 7);
+        box->set_content_margin(Side::TOP, 6);
+        box->set_content_margin(Side::BOTTOM, 6);
+        if (last) {
+            box->shadow_size = 4;
+            box->shadow_color = Color(0.08f, 0.05f, 0.02f, 0.3f);
+            box->shadow_offset = {0, 2};
+        }
+        shown[i]->add_theme_stylebox_override("panel", box);
+    }
+}
+
+void HUD::_fit_right_column() {
+    if (!_right_column) return;
+    // The calendar's reward lines show unless the column would then reach the build dock; the dock
+    // is not on screen yet, so they always show.
+    if (_calendar) _calendar->set_reward_shown(true);
+    _join_sections();
+    // A few pixels over the widest line: glyphs drawn at the window's pixel size can come out a
+    // little wider than measured, and the last letters must not touch the sheet's edge.
+    if (_right_width < 0.0f && _calendar) _right_width = _calendar->widest_width() + 6.0f;
+    if (_calendar && _right_width > 0.0f) _calendar->fit_title_to(_right_width);
+    const float w = std::max(_right_column->minimum_size().x, _right_width);
+    _right_column->set_offset(Side::LEFT, -ZONE_GAP - w);
+    _right_column->set_offset(Side::RIGHT, -ZONE_GAP);
+}
+
+void HUD::_width_diagnostic() {
+    const int needed = int(std::ceil(_top_bar->minimum_size().x + _clock->minimum_size().x + 3.0f * ZONE_GAP));
+    const int base = UiScale::base_size().x;
+    if (needed > base)
+        log_warning("HUD: top bar needs %d px but base width is %d", needed, base);
+    else
+        log_info("HUD: top bar %d / %d px", needed, base);
+}
+
+// ---- the toast line -----------------------------------------------------------------------------
+
+void HUD::show_toast(const std::string& text) {
+    if (!_toast) return;
+    _toast->set_text(text);
+    _toast_left = TOAST_SECONDS;
+    if (auto* panel = dynamic_cast<Control*>(_toast->parent())) {
+        panel->set_visible(!text.empty());
+        panel->reset_size();
+    }
+}
+
+void HUD::_toast_frame(double delta) {
+    if (_toast_left <= 0.0) return;
+    _toast_left -= delta;
+    if (_toast_left <= 0.0)
+        if (auto* panel = dynamic_cast<Control*>(_toast->parent())) panel->set_visible(false);
+}
+
+// ---- frames and input ---------------------------------------------------------------------------
+
+void HUD::process(double delta) {
+    // The window's size changed: the scale again.
+    if (const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr; vp && (vp != _applied_vp || vp->size() != _applied_window))
+        _apply_scale();
+    const double real = tree() ? tree()->frame_delta() : delta;
+    _watch_frame(real);
+    _update_sheet();
+    _villagers_left -= real;
+    if (_villagers_left <= 0.0) {
+        _villagers_left = VILLAGERS_COUNT_SECONDS;
+        const int n = villagers_in_temple();
+        _villagers_label->set_text(std::to_string(n));
+    }
+    _toast_frame(real);
+    if (_diagnostic_left > 0.0) {
+        _diagnostic_left -= real;
+        if (_diagnostic_left <= 0.0) _width_diagnostic();
+    }
+    if (_fit_queued) {
+        _fit_queued = false;
+        call_deferred([this] { _fit_right_column(); });
+    }
+    if (_tips_queued) {
+        _tips_queued = false;
+        call_deferred([this] { _refresh_tooltips(); });
+    }
+    if (_status_queued) {
+        _status_queued = false;
+        call_deferred([this] { _refresh_status(); });
+    }
+}
+
+void HUD::press_escape() { Input::press_escape(); }
+
+void HUD::escape() {
+    if (auto* cards = named<EraCards>(this, "EraCards"); cards && cards->is_open()) {
+        cards->on_escape();
+        return;
+    }
+    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer"); menu && menu->is_open()) {
+        menu->close();
+        return;
+    }
+    if (auto* sheet = named<HudWindow>(_root, "MonkSheet"); sheet && sheet->is_open()) {
+        sheet->close();
+        return;
+    }
+    if (auto* dialog = named<Control>(this, "DialogLayer/RequestPanel"); dialog && dialog->is_visible()) {
+        dialog->set_visible(false);
+        if (auto* dim = named<Control>(this, "DialogLayer/Dim")) dim->set_visible(false);
+        return;
+    }
+    if (auto* windows = named<ManageWindows>(_root, "ManageWindows"); windows && windows->is_open()) {
+        windows->close();
+        return;
+    }
+    if (auto* inspector = named<HudWindow>(_root, "Inspector"); inspector && inspector->is_open()) {
+        inspector->clear();
+        return;
+    }
+    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer")) menu->open();
+}
+
+void HUD::go_back() {
+    if (Node* form = get_node("FeedbackForm")) {
+        remove_child(form);
+        return;
+    }
+    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer"); menu && menu->is_open()) {
+        menu->go_back();
+        return;
+    }
+    if (get_node("MainMenu")) return;  // the title screen steps back itself
+    if (auto* windows = named<ManageWindows>(_root, "ManageWindows"); windows && windows->is_spread() && _tool.empty()) {
+        windows->fold_row();
+        return;
+    }
+    if (_sheet_open && phone_compact() && _tool.empty()) {
+        _sheet_open = false;
+        _update_sheet();
+        return;
+    }
+    press_escape();
+}
+
+void HUD::unhandled_input(const InputEvent& event) {
+    if (event.type() == InputEventType::WINDOW) {
+        if (static_cast<const InputEventWindow&>(event).kind == WindowEventKind::GO_BACK) {
+            go_back();
+            Input::set_input_as_handled();
+        }
+        return;
+    }
+    const InputMap& map = InputMap::shared();
+    GameClock* clock = game_clock();
+    if (_tool.empty() && map.is_action_pressed(event, "ui_cancel")) {
+        escape();
+    } else if (map.is_action_pressed(event, "speed_toggle_pause")) {
+        if (clock) clock->toggle_pause();
+    } else if (map.is_action_pressed(event, "speed_1")) {
+        if (clock) clock->set_speed_index(1);
+    } else if (map.is_action_pressed(event, "speed_2")) {
+        if (clock) clock->set_speed_index(2);
+    } else if (map.is_action_pressed(event, "speed_3")) {
+        if (clock) clock->set_speed_index(3);
+    } else if (map.is_action_pressed(event, "speed_4") && speed_count() > 4) {
+        if (clock) clock->set_speed_index(4);
+    } else {
+        return;
+    }
+    Input::set_input_as_handled();
+}
+
+}  // namespace jv
