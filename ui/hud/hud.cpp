@@ -22,6 +22,7 @@
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/save/save_game.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud_parts.hpp"

@@ -141,10 +141,5 @@ public:
     static std::string food(const TrFn& tr_of);
 };
 
-// The save node: added to the world root at every start of the world scene.
-class SaveGame : public Node {
-public:
-    SaveGame() : Node("SaveGame") {}
-};
 
 }  // namespace jv
