@@ -7,6 +7,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "ui/tools/build_menu.hpp"
+#include "ui/hud/debug_panel.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/tools/placement_controller.hpp"
 #include "ui/kit/ui_scale.hpp"
@@ -30,6 +31,8 @@ std::unique_ptr<Node> PlayScene::build() {
     root->add_child(std::make_unique<HUD>());
     // The build dock reads the play screen (phone mode, the guide) and sits above it.
     root->add_child(std::make_unique<BuildMenu>());
+    // The makers' shortcuts; a build without them drops the panel when the scene starts.
+    root->add_child(std::make_unique<DebugPanel>());
     return root;
 }
 

@@ -35,4 +35,10 @@ bool Ordination::vow_ordination(const String& village_id, int days) {
 
 void Ordination::rains_monk_leaves(const String&) {}
 
+Variant Ordination::skip() {
+    if (ceremony.empty()) return Array();
+    ceremony = Dictionary();
+    return Array();
+}
+
 }  // namespace jv

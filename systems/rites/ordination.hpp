@@ -5,6 +5,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/variant.hpp"
+#include "systems/rites/running_rite.hpp"
 
 namespace jv {
 
@@ -12,7 +13,7 @@ class Building;
 class BuildingRegistry;
 class EraGoals;
 
-class Ordination : public Node {
+class Ordination : public Node, public RunningRite {
 public:
     static constexpr const char* NODE_NAME = "Ordination";
     static constexpr const char* UBOSOT = "ubosot";
@@ -30,6 +31,13 @@ public:
     Building* ubosot() const;
     // Whether an ordination can be held now; the number of candidates is not looked at yet.
     bool can_ordain(int n = 1) const;
+    // The ceremony under way ({"village", "n", "kind", ...}); empty when none runs.
+    Dictionary ceremony;
+    bool rite_running() const override { return !ceremony.empty(); }
+    // Ends the ceremony at once: the names of the new monks (none yet: the ceremony itself comes
+    // with the rest of the rite, so this only ends its record).
+    Variant skip() override;
+
     // The young men ordained here so far.
     int ordained_total = 0;
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -34,6 +36,17 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& ex
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// How many pixels of `r` in `img` `pick` takes.
+int count_pixels(const Image& img, Rect2i r, const std::function<bool(Color)>& pick) {
+    int n = 0;
+    for (int y = r.position.y; y < r.end().y; ++y)
+        for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
+    return n;
+}
+// The interface's paper, and dark text on it.
+bool is_paper(Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; }
+bool is_ink(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.4f; }
 
 class GalleryTest : public test::JorvaneTest {
 protected:
@@ -250,13 +263,8 @@ TEST_F(GalleryTest, InterfacePagesShowEveryStateCrispAtBothScalesWithNothingSpil
 // label beside the kuti ghost, and on touch screens the confirm bar at the bottom centre, clear of
 // the screen's edge.
 TEST_F(GalleryTest, PlacementAndFoundingPagesShowTheirPanelsNotesAndBars) {
-    auto count = [](const Image& img, Rect2i r, auto&& pick) {
-        int n = 0;
-        for (int y = r.position.y; y < r.end().y; ++y)
-            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
-        return n;
-    };
-    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    const auto count = count_pixels;
+    const auto paper = is_paper;
     auto dark = [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; };
     for (const char* page : {"founding", "placement"})
         for (const char* lang : {"th", "en"})
@@ -281,16 +289,11 @@ TEST_F(GalleryTest, PlacementAndFoundingPagesShowTheirPanelsNotesAndBars) {
 // The road tools page: the L road plan in green with its label above its end, the box over the
 // trees in red with its refund label beside it, and on touch screens the bar at the bottom centre.
 TEST_F(GalleryTest, RoadToolsPageShowsThePlanTheBoxAndTheirLabels) {
-    auto count = [](const Image& img, Rect2i r, auto&& pick) {
-        int n = 0;
-        for (int y = r.position.y; y < r.end().y; ++y)
-            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
-        return n;
-    };
+    const auto count = count_pixels;
     auto dark = [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; };
     auto green = [](Color c) { return c.g > 0.45f && c.g > c.r + 0.12f && c.g > c.b + 0.2f; };
     auto red = [](Color c) { return c.r > 0.45f && c.r > c.g + 0.15f && c.b < 0.4f; };
-    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
+    const auto paper = is_paper;
     for (const char* lang : {"th", "en"})
         for (const char* mode : {"mouse", "touch"}) {
             const std::string name = std::string("road_tools_") + lang + "_" + mode;
@@ -317,14 +320,9 @@ TEST_F(GalleryTest, RoadToolsPageShowsThePlanTheBoxAndTheirLabels) {
 // the tray, the bar clear of the bottom edge; on touch the bar flush with the edge and the locked
 // cards dimmed beside the open ones; on a phone 400 px high the short bar alone.
 TEST_F(GalleryTest, BuildDockPagesShowTheTrayTooltipLocksAndTheFlushBar) {
-    auto count = [](const Image& img, Rect2i r, auto&& pick) {
-        int n = 0;
-        for (int y = r.position.y; y < r.end().y; ++y)
-            for (int x = r.position.x; x < r.end().x; ++x) n += pick(img.get_pixel(x, y)) ? 1 : 0;
-        return n;
-    };
-    auto paper = [](Color c) { return c.r > 0.88f && c.g > 0.84f && c.b > 0.74f; };
-    auto ink = [](Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.4f; };
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    const auto ink = is_ink;
     for (const char* lang : {"th", "en"})
         for (const char* mode : {"mouse", "touch"}) {
             const std::string name = std::string("build_dock_") + lang + "_" + mode;
@@ -353,6 +351,33 @@ TEST_F(GalleryTest, BuildDockPagesShowTheTrayTooltipLocksAndTheFlushBar) {
     ASSERT_EQ(img.size(), Vec2i(900, 400));
     EXPECT_GT(count(img, Rect2i(300, 396, 300, 4), paper), 900) << "the bar flush with the edge";
     EXPECT_EQ(count(img, Rect2i(280, 320, 340, 20), paper), 0) << "words dropped, no tray: a short bar";
+}
+
+TEST_F(GalleryTest, OverlayWidgetsPagesShowTheBannerTheSkipButtonThePopupsAndThePanel) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    auto light = [](Color c) { return c.r > 0.8f && c.g > 0.75f && c.b > 0.65f; };
+    const auto ink = is_ink;
+    auto gold = [](Color c) { return c.r > 0.8f && c.g > 0.6f && c.g < 0.85f && c.b < 0.55f; };
+    for (const char* lang : {"th", "en"}) {
+        const std::string name = std::string("overlay_widgets_") + lang + "_mouse";
+        const std::string png = out.file(name + ".png");
+        ASSERT_EQ(run({tool, png, name}), 0) << name;
+        Image img = Image::load_png(png);
+        ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+        EXPECT_GT(count(img, Rect2i(600, 58, 80, 26), paper), 1000) << name << ": the banner at the top centre";
+        EXPECT_GT(count(img, Rect2i(560, 58, 160, 26), ink), 60) << name << ": its name";
+        EXPECT_EQ(count(img, Rect2i(560, 30, 160, 10), paper), 0) << name << ": nothing above 46";
+        EXPECT_GT(count(img, Rect2i(605, 97, 70, 22), light), 800) << name << ": the skip button under the banner";
+        EXPECT_GT(count(img, Rect2i(735, 280, 60, 75), gold), 40) << name << ": the stacked funds pop-ups";
+        EXPECT_GT(count(img, Rect2i(455, 270, 110, 25), gold), 10) << name << ": the funds-and-faith row";
+    }
+    const std::string png = out.file("debug_panel_en_mouse.png");
+    ASSERT_EQ(run({tool, png, "debug_panel_en_mouse"}), 0);
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(1280, 720));
+    EXPECT_GT(count(img, Rect2i(14, 82, 214, 420), light), 40000) << "the panel's paper and buttons";
+    EXPECT_GT(count(img, Rect2i(20, 455, 200, 45), ink), 150) << "the visitors and performance lines";
 }
 
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {

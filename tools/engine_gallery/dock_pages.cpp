@@ -35,9 +35,6 @@
 namespace jv {
 namespace {
 
-constexpr Vec2i GATE{20, 45};
-constexpr Vec2i CAMP{22, 43};
-
 enum class Shot { MOUSE, TOUCH, PHONE };
 
 // Founds the temple on the second frame, moves to the second era and opens the tray; the mouse
@@ -50,15 +47,7 @@ public:
         ++_frames;
         Node* world = parent();
         if (_frames == 2) {
-            if (auto* flow = world->get<Founding>("Founding")) {
-                flow->click(GATE);
-                flow->click(CAMP);
-            }
-            if (auto* cam = world->get<Camera>(Camera::NODE_NAME)) {
-                cam->edge_scroll = false;
-                cam->set_centre(IsoGrid::grid_to_world({22, 38}));
-            }
-            resources()->merit_funds = 3000.0;
+            GalleryPages::found_temple(world, {22, 38});
             if (auto* era = world->get<EraGoals>(EraGoals::NODE_NAME)) era->set_era(2);
             // The era goals' answer for the second era's buildings: two still closed.
             const String faith = TranslationServer::format(TranslationServer::tr("CARD_LOCK_FAITH"), {{"n", "50"}});

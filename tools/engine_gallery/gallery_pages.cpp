@@ -1,5 +1,11 @@
 #include "gallery_pages.hpp"
 
+#include "services/resources.hpp"
+#include "services/services.hpp"
+#include "ui/tools/founding.hpp"
+#include "view/camera.hpp"
+#include "world/iso_grid.hpp"
+
 namespace jv {
 
 static std::vector<GalleryPage>& pages() {
@@ -25,5 +31,17 @@ const GalleryPage* GalleryPages::find(const std::string& name) {
 }
 
 const std::vector<GalleryPage>& GalleryPages::all() { return pages(); }
+
+void GalleryPages::found_temple(Node* world, Vec2i look_at) {
+    if (auto* flow = world->get<Founding>("Founding")) {
+        flow->click(GATE);
+        flow->click(CAMP);
+    }
+    if (auto* cam = world->get<Camera>(Camera::NODE_NAME)) {
+        cam->edge_scroll = false;
+        cam->set_centre(IsoGrid::grid_to_world(look_at));
+    }
+    if (Resources* r = resources()) r->merit_funds = 3000.0;
+}
 
 }  // namespace jv

@@ -32,6 +32,12 @@ public:
     static bool add(GalleryPage page);
     static const GalleryPage* find(const std::string& name);
     static const std::vector<GalleryPage>& all();
+
+    // The default map's temple as the play pages show it: founded at the gate (20, 45) with the
+    // camp at (22, 43), the camera still and looking at `look_at`, 3,000 in the funds.
+    static constexpr Vec2i GATE{20, 45};
+    static constexpr Vec2i CAMP{22, 43};
+    static void found_temple(Node* world, Vec2i look_at);
 };
 
 }  // namespace jv

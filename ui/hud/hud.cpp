@@ -26,6 +26,9 @@
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/hud/map_banner.hpp"
+#include "ui/hud/merit_popups.hpp"
+#include "ui/hud/skip_rite.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/touch_sizes.hpp"
 #include "ui/kit/touch_tips.hpp"
@@ -120,10 +123,8 @@ void HUD::ready() {
         world->make_child<SaveGame>();
     });
     _build_scene_parts();
-    auto* skip = _root->make_child<Button>("SkipRite");
-    skip->set_visible(false);
-    auto* banner = _root->make_child<Label>("MapBanner");
-    banner->set_visible(false);
+    _root->add_child(std::make_unique<SkipRite>());
+    _root->add_child(std::make_unique<MapBanner>());
     _wire_readouts();
     _build_layout();
     _add_children();
@@ -309,10 +310,8 @@ void HUD::_build_layout() {
 }
 
 void HUD::_add_children() {
-    auto popups = std::make_unique<Control>("MeritPopups");
-    popups->set_mouse_filter(MouseFilter::IGNORE);
-    Control* p = add_child(std::move(popups));
-    move_child(p, 0);
+    // Beneath every other part of the play screen.
+    move_child(add_child(std::make_unique<MeritPopups>()), 0);
     _root->add_child(std::make_unique<AgentInfo>());
     add_child(std::make_unique<TouchTips>());
     add_child(std::make_unique<TouchSizes>());

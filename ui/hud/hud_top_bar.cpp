@@ -27,6 +27,7 @@
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
 #include "ui/kit/tip_row.hpp"
+#include "systems/rites/running_rite.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 #include "world/temple_area.hpp"
@@ -645,8 +646,8 @@ void HUD::_watch_frame(double delta) {
     _rite_check_left = RITE_CHECK_SECONDS;
     // The eye follows the stored setting (the in-game menu writes it too); the bus tells of
     // changes, so no file is read here.
-    // A rite is on while the ordination or the consecration says so; neither exists yet.
-    const bool rite_on = false;
+    // A rite is on while the ordination or the consecration says so.
+    const bool rite_on = RunningRite::running(_world()) != nullptr;
     const bool watched = _watching.count("rite") > 0;
     if (rite_on && !watched) slow_for("rite");
     else if (!rite_on && watched) release("rite");

@@ -20,6 +20,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/rites/ordination.hpp"
 #include "tests/support/world_env.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
@@ -426,6 +427,19 @@ TEST_F(TopBarTest, ASixthSpeedReadsItsNumber) {
     db().balance["time"].as_dict()["speeds"] = Array{0.0, 1.0, 2.0, 3.0, 5.0, 8.0};
     start_hud();
     EXPECT_EQ(part<Button>("Speed_5")->text(), "5");
+}
+
+TEST_F(TopBarTest, ARunningRiteSlowsToWatchingSpeedUntilItEnds) {
+    start_hud();
+    auto* ordination = world()->get<Ordination>(Ordination::NODE_NAME);
+    ASSERT_NE(ordination, nullptr);
+    clock().set_speed_index(3);
+    ordination->ceremony["village"] = "ban_nong";
+    step_seconds(HUD::RITE_CHECK_SECONDS + 0.05);
+    EXPECT_EQ(clock().speed_index, 1) << "the same answer the skip button reads";
+    ordination->skip();
+    step_seconds(HUD::RITE_CHECK_SECONDS + 0.05);
+    EXPECT_EQ(clock().speed_index, 3);
 }
 
 TEST_F(TopBarTest, SlowDownForAFestivalSceneAndGiveTheSpeedBack) {
