@@ -253,6 +253,18 @@ String FeedbackPost::mail_link(const String& subject, const String& body) {
     return link;
 }
 
+String FeedbackPost::tagged(const String& tag, const String& text) {
+    String out;
+    out.reserve(tag.size() + text.size() + 3);
+    out.push_back('[');
+    out.append(tag);
+    out.append("] ");
+    out.append(text);
+    return out;
+}
+
+String FeedbackPost::subject(const String& tag) { return tagged(tag, "Jorvane " + version()); }
+
 bool FeedbackPost::open_mail(const String& link) { return mail_opener && mail_opener(link); }
 
 }  // namespace jv

@@ -84,6 +84,10 @@ public:
     // "mailto:" address "?subject=" ... "&body=" ..., at most MAIL_MAX characters, never cut
     // inside an escape or a character.
     static String mail_link(const String& subject, const String& body);
+    // "[tag] text".
+    static String tagged(const String& tag, const String& text);
+    // The mail subject "[tag] Jorvane <version>".
+    static String subject(const String& tag);
     // Hands the link to the mail program; false when none could be started.
     static bool open_mail(const String& link);
 
