@@ -32,6 +32,7 @@ CrashCard::~CrashCard() = default;
 void CrashCard::ready() {
     _client = std::make_unique<HttpClient>(tree());
     VBoxContainer* column = FeedbackForm::build_frame(this, "CrashCard");
+    column->set_separation(4);  // with the report shown it still fits a phone's short screen
 
     auto* title = column->make_child<Label>("Title", tr("CRASH_TITLE"));
     Fonts::as_heading(title);
@@ -58,13 +59,16 @@ void CrashCard::ready() {
 
     _report_box = column->make_child<TextEdit>("Report");
     _report_box->set_text(_report);
+    _report_box->set_caret(0);  // the report's head in view
     _report_box->set_editable(false);
-    _report_box->set_custom_minimum_size({float(WIDTH), float(REPORT_MIN_HEIGHT)});
+    // The card's whole width inside its margins.
+    _report_box->set_custom_minimum_size({float(WIDTH - 2 * Cards::MARGIN_SIDE), float(REPORT_MIN_HEIGHT)});
     _report_box->add_theme_font_size_override("font_size", Fonts::BADGE);
     Cards::paper_field(_report_box);
     _report_box->set_visible(false);
 
     _status = column->make_child<Label>("Status");
+    _status->set_visible(false);  // takes room only once it has something to say
     _status->set_autowrap(true);
     _status->add_theme_font_size_override("font_size", Fonts::CAPTION);
     _status->add_theme_color_override("font_color", Palette::MUTED);
@@ -113,13 +117,13 @@ void CrashCard::send() {
         _mail_fallback();
         return;
     }
-    _status->set_text(tr("FEEDBACK_SENDING"));
+    _say(tr("FEEDBACK_SENDING"));
 }
 
 void CrashCard::_on_result(const HttpResult& result) {
     if (FeedbackPost::is_success(result)) {
         CrashReport::clear_pending();
-        _status->set_text(tr("FEEDBACK_THANKS"));
+        _say(tr("FEEDBACK_THANKS"));
         _close_only();
         return;
     }
@@ -132,9 +136,14 @@ void CrashCard::_mail_fallback() {
     const String body = CrashReport::scrub(message() + "\n\n" + _report);
     const bool opened = FeedbackPost::open_mail(FeedbackPost::mail_link(subject, body));
     const String key = opened ? "CRASH_MAILED" : "FEEDBACK_NO_MAIL";
-    _status->set_text(TranslationServer::format(TranslationServer::tr(key), {{"email", FeedbackPost::address()}}));
+    _say(TranslationServer::format(TranslationServer::tr(key), {{"email", FeedbackPost::address()}}));
     // The report stays on disk: it is offered again at the next start.
     _close_only();
+}
+
+void CrashCard::_say(const String& text) {
+    _status->set_text(text);
+    _status->set_visible(!text.empty());
 }
 
 void CrashCard::_close_only() {

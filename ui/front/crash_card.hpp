@@ -50,6 +50,7 @@ private:
     void _mail_fallback();
     // After a send or a mail: Skip reads "Close" and only closes.
     void _close_only();
+    void _say(const String& text);
 
     String _report;
     bool _closes_only = false;

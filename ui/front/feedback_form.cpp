@@ -96,7 +96,8 @@ void FeedbackForm::ready() {
     _attach = column->make_child<CheckBox>("Attach", tr("FEEDBACK_ATTACH"));
     _attach->set_pressed_no_signal(true);
     _attach->add_theme_font_size_override("font_size", Fonts::TEXT);
-    _attach->add_theme_color_override("font_color", Palette::INK);
+    for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color"})
+        _attach->add_theme_color_override(c, Palette::INK);
 
     _status = column->make_child<Label>("Status");
     _status->set_autowrap(true);
