@@ -39,6 +39,12 @@ FeedbackForm::FeedbackForm() : CanvasLayer(NAME, LAYER) { set_process_mode(Proce
 
 FeedbackForm::~FeedbackForm() = default;
 
+FeedbackForm* FeedbackForm::open_on(Node* shell) {
+    if (!shell) return nullptr;
+    if (auto* open = dynamic_cast<FeedbackForm*>(shell->get_node(NAME))) return open;
+    return shell->add_child(std::make_unique<FeedbackForm>());
+}
+
 ScreenFacts FeedbackForm::screen_facts() {
     ScreenFacts f;
     f.screen = Screen::size();

@@ -41,6 +41,9 @@ public:
     // "bug" or "idea".
     const String& kind() const { return _kind; }
     void set_kind(const String& kind);
+    // Adds the form to the play screen `shell` unless a child "FeedbackForm" is there already;
+    // returns the form on it.
+    static FeedbackForm* open_on(Node* shell);
     // The facts of the screen the game runs on, for reports.
     static ScreenFacts screen_facts();
 

@@ -56,6 +56,13 @@ TEST_F(FeedbackFormTest, LayoutOnTopOfEverythingAndRunningWhilePaused) {
     EXPECT_TRUE(form->_attach->is_pressed());
     EXPECT_EQ(status(), "");
     EXPECT_EQ(form->kind(), "bug");
+    // Callers add it once.
+    EXPECT_EQ(FeedbackForm::open_on(root()), form);
+    step_frames(1);
+    int forms = 0;
+    for (const Node* child : root()->children())
+        if (child->name() == "FeedbackForm") ++forms;
+    EXPECT_EQ(forms, 1);
 }
 
 TEST_F(FeedbackFormTest, PostsEndAsTheServerAnswers) {
