@@ -401,43 +401,45 @@ std::vector<String> FestivalActivities::_reserve_for(const String& kind_id, int 
     return _take_shares(people_for(kind_id), near_hour);
 }
 
+std::vector<int> FestivalActivities::share_out(int want, const std::vector<int>& planned) {
+    std::vector<int> whole(planned.size(), 0);
+    int total = 0;
+    for (int p : planned) total += std::max(p, 0);
+    want = std::min(want, total);
+    if (want <= 0) return whole;
+    std::vector<double> fraction(planned.size(), 0.0);
+    int given = 0;
+    for (size_t i = 0; i < planned.size(); ++i) {
+        const double exact = double(want) * std::max(planned[i], 0) / total;
+        whole[i] = int(std::floor(exact));
+        fraction[i] = exact - whole[i];
+        given += whole[i];
+    }
+    // The people still missing go one each to the largest fractions.
+    std::vector<size_t> order(planned.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fraction[a] > fraction[b]; });
+    for (size_t i = 0; i < order.size() && given < want; ++i, ++given) ++whole[order[i]];
+    return whole;
+}
+
 std::vector<String> FestivalActivities::_take_shares(int want, int near_hour) {
     std::vector<String> ids;
     VillagerSpawner* sp = _spawner();
     const VillageManager* vm = _villages();
     if (!sp || !vm) return ids;
-    struct Share {
-        String id;
-        int planned = 0;
-        int whole = 0;
-        double fraction = 0.0;
-    };
-    std::vector<Share> shares;
-    int total = 0;
+    std::vector<String> from;
+    std::vector<int> planned;
     for (const VillageRef& v : vm->villages) {
         if (!v || !_walkable(v->cell)) continue;
-        const int p = std::max(sp->planned(v->id), 0);
-        shares.push_back({v->id, p});
-        total += p;
+        from.push_back(v->id);
+        planned.push_back(sp->planned(v->id));
     }
-    want = std::min(want, total);
-    if (want <= 0) return ids;
-    int given = 0;
-    for (Share& s : shares) {
-        const double exact = double(want) * s.planned / total;
-        s.whole = int(std::floor(exact));
-        s.fraction = exact - s.whole;
-        given += s.whole;
-    }
-    std::vector<size_t> order(shares.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return shares[a].fraction > shares[b].fraction; });
-    for (size_t i = 0; i < order.size() && given < want; ++i, ++given) ++shares[order[i]].whole;
-    for (const Share& s : shares) {
-        if (s.whole <= 0) continue;
-        const int got = sp->reserve(s.id, s.whole, near_hour);
-        for (int i = 0; i < got; ++i) ids.push_back(s.id);
+    const std::vector<int> shares = share_out(want, planned);
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (shares[i] <= 0) continue;
+        const int got = sp->reserve(from[i], shares[i], near_hour);
+        for (int k = 0; k < got; ++k) ids.push_back(from[i]);
     }
     _rng.shuffle(ids);
     return ids;

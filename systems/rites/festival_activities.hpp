@@ -118,6 +118,8 @@ public:
     // The procession sala's entrance looked for from the gate; NO_CELL without one.
     Vec2i sala_door(const Building* sala) const;
     int people_for(const String& kind) const;
+    // Largest remainders: `want` (at most the sum) shared out in proportion to `planned`.
+    static std::vector<int> share_out(int want, const std::vector<int>& planned);
     static std::vector<Vec2i> ring_route(const Building& building, Vec2i start, int rounds);
     // The ring of a footprint spanning lo..hi (before widening); `ring_route` reads it.
     static std::vector<Vec2i> ring_of(Vec2i lo, Vec2i hi);

@@ -84,7 +84,11 @@ bool FestivalActivities::_gather_kind(const Kind& k, int count) {
         const RoadMap* roads = _roads();
         if (const BuildingRegistry* reg = _registry())
             for (Building* y : reg->completed_of({YARD_ID}))
-                if (y->out_of_use().empty() && roads && roads->is_connected_road(y->anchor()))
+                // A yard is paved ground the walkers cross: its anchor joins the network as a
+                // plaza reached from the gate, where a road cell would be a connected road.
+                if (y->out_of_use().empty() && roads &&
+                    (roads->is_connected_road(y->anchor()) ||
+                     (roads->is_plaza(y->anchor()) && roads->is_temple_way(y->anchor()))))
                     places.push_back(y->anchor());
         if (places.empty()) places = cells_near(door);
         if (places.empty()) return true;
