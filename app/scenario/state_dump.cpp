@@ -184,10 +184,10 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     log.set("warnings", int64_t(run.log().warnings().size()));
     d.set("log", log);
     add_progression_dump(d, run);
-    add_festival_dump(d, run);
     rites_and_events(d, run);
     event_scenes(d, run);
     crisis_scenes(d, run);
+    add_festival_dump(d, run);
     return d;
 }
 

@@ -37,10 +37,15 @@ constexpr const char* WHO = "FestivalActivities: ";
 
 bool live(const Node* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
 
-String upper(String s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
+// The started notice of each kind: "FEST_SCENE_START_" and the kind id in capitals.
+const char* start_key(const String& kind) {
+    if (kind == FestivalActivities::WIAN_THIAN) return "FEST_SCENE_START_WIAN_THIAN";
+    if (kind == FestivalActivities::ALMS_LINE) return "FEST_SCENE_START_ALMS_LINE";
+    if (kind == FestivalActivities::MONK_ASSEMBLY) return "FEST_SCENE_START_MONK_ASSEMBLY";
+    if (kind == FestivalActivities::WATER_BLESSING) return "FEST_SCENE_START_WATER_BLESSING";
+    if (kind == FestivalActivities::SAND_STUPAS) return "FEST_SCENE_START_SAND_STUPAS";
+    if (kind == FestivalActivities::KRATHONG) return "FEST_SCENE_START_KRATHONG";
+    return nullptr;
 }
 
 Array cells_array(const std::vector<Vec2i>& cells) {
@@ -781,7 +786,9 @@ void FestivalActivities::_started_notice() {
     if (!b || !_is_open()) return;
     const Building* sala = _open.sala.get();
     const String place = sala && data() ? data()->building_name(sala->building_id()) : String();
-    b->notify(TranslationServer::format(TranslationServer::tr("FEST_SCENE_START_" + upper(_open.kind)),
+    const char* key = start_key(_open.kind);
+    if (!key) return;
+    b->notify(TranslationServer::format(TranslationServer::tr(key),
                                         {{"activity", _open.name},
                                          {"place", place},
                                          {"monks", int64_t(_open.monks)},
