@@ -280,7 +280,12 @@ std::vector<Vec2i> FestivalActivities::water_cells_near(Vec2i door) const {
         if (v.is_string()) ponds.push_back(v.as_string());
     if (const BuildingRegistry* reg = _registry())
         for (Building* b : reg->completed_of(ponds))
-            if (b->out_of_use().empty()) out.push_back(b->anchor());
+            if (b->out_of_use().empty()) {
+                // The whole basin is water, so a krathong set on the pond floats inside its rim.
+                out.push_back(b->anchor());
+                for (Vec2i c : b->cells())
+                    if (c != b->anchor()) out.push_back(c);
+            }
     const Variant& w = d->festival_settings.get("water_within_cells");
     const int within = w.is_number() && std::isfinite(w.as_float()) ? int(std::clamp(w.as_float(), 0.0, 200.0)) : 0;
     const Terrain& t = terrain();
@@ -531,7 +536,9 @@ void FestivalActivities::stage_today(const Dictionary& entry) {
     _staged.push_back(entry.duplicate(true));
     if (_spawner() && _ready_links() && sala_door(sala_for_procession()) != NO_CELL)
         _plan_entry(entry, double(clock->total_days) * clock->hours_per_day());
-    // This hour's step has run already: what falls on it is done at once.
+    // This hour's step has run already: what falls on it is done at once, the walkers due to set
+    // out first.
+    _send_early(_now());
     const int hpd = hours_per_day();
     if (hour_of(entry, "gather_hour", hpd) == clock->hour) gather(entry);
     if (hour_of(entry, "hour", hpd) == clock->hour) begin(entry);
