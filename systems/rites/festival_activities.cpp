@@ -189,7 +189,8 @@ double FestivalActivities::_now() {
 bool FestivalActivities::_ready_links() const {
     const bool ok = _registry() && _paths() && _villages() && _monks() && _roads() && _agents();
     if (!ok) BalanceKeys::log_once(String(WHO) + "a neighbour is missing (registry, paths, villages, monks, roads "
-                                   "or walkers); no festival scenes are staged");
+                                   "or walkers); no festival scenes are staged",
+                                   false);
     return ok;
 }
 

@@ -146,12 +146,13 @@ TEST_F(FestivalSceneKindsTest, KrathongsFloatOnAFarPondFromItsBanks) {
     without_visitor_plan();
     db().festival_settings.set("water_within_cells", 0);
     ASSERT_TRUE(reg().place("lotus_pond", {16, 12}, 0, true, true));
+    // The pond's basin, nearest the door first, though it lies far off and no water terrain is near.
     const std::vector<Vec2i> water = scenes().water_cells_near(DOOR);
-    EXPECT_EQ(water, (std::vector<Vec2i>{{16, 12}}));
+    EXPECT_EQ(water, (std::vector<Vec2i>{{16, 13}, {17, 13}, {16, 12}, {17, 12}}));
     set_kind("krathong", Dictionary{{"people_base", 3}, {"people_max", 3}, {"stay_hours", 0.5},
                                     {"drift_cells_per_hour", 0.3}, {"krathong_hours", 3.0}});
     scenes().gather(entry("krathong", 9, 9));
-    EXPECT_EQ(scenes().scene().get_array("water").size(), 1u);
+    EXPECT_EQ(scenes().scene().get_array("water").size(), 4u);
     const std::vector<FestivalGoer*> g = goers();
     ASSERT_EQ(g.size(), 3u);
     for (FestivalGoer* p : g) {
@@ -163,8 +164,8 @@ TEST_F(FestivalSceneKindsTest, KrathongsFloatOnAFarPondFromItsBanks) {
     ASSERT_TRUE(run(6.0, [&] { return scenes().krathongs.size() == 3; }));
     for (const auto& w : scenes().krathongs) {
         const Krathong* k = w.get();
-        EXPECT_LE(std::abs(k->grid_pos.x - 16.0f), 0.31f);
-        EXPECT_LE(std::abs(k->grid_pos.y - 12.0f), 0.31f);
+        EXPECT_TRUE(k->grid_pos.x > 15.69f && k->grid_pos.x < 17.31f && k->grid_pos.y > 11.69f && k->grid_pos.y < 13.31f)
+            << k->grid_pos.x << "," << k->grid_pos.y;
         EXPECT_NEAR(k->drift.length(), 0.3, 1e-6);
         EXPECT_DOUBLE_EQ(k->lifetime_hours, 3.0);
     }
