@@ -126,7 +126,7 @@ TEST_F(EraGoalsTest, EveryGoalKindCountsAsItsTableSays) {
          43, 43, true},
         {"renown rounds down", R"({"renown": 13})", [] { resources()->renown = 12.9; }, "renown",
          "GOAL_RENOWN", 12, 13, false},
-        {"stars", R"({"stars": 1})", [] { resources()->renown = 60.0; }, "stars", "GOAL_STARS", 1, 1,
+        {"stars", R"({"stars": 1})", [] { resources()->renown = 1.0; }, "stars", "GOAL_STARS", 1, 1,
          true},
         {"ordinations capped", R"({"ordinations": 2})",
          [this] { world()->get<Ordination>("Ordination")->ordained_total = 5; }, "ordinations",
