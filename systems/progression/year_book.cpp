@@ -68,7 +68,7 @@ void YearBook::note_first(const String& id) {
     firsts.set(id, Dictionary{{"year", int64_t(clock_year())}, {"day", int64_t(clock_day())}});
     if (SaveGame::loading()) return;
     if (EventBus* b = bus())
-        b->notify(TS::format(TS::tr("FIRST_NOTE"), {{"what", TS::tr("FIRST_" + upper(id))}}), EventBus::BOOK_FIRST);
+        b->notify(TS::format(TS::tr("FIRST_NOTE"), {{"what", TS::tr(String("FIRST_") + upper(id))}}), EventBus::BOOK_FIRST);
 }
 
 int YearBook::_boys_now() const {
@@ -112,6 +112,19 @@ void YearBook::_monks_reported(int count) {
 void YearBook::_boys_reported(int count) {
     if (_last_boys >= 0 && count > _last_boys) note_first("boy");
     _last_boys = count;
+}
+
+void YearBook::_report_later(int& pending, int count, void (YearBook::*judge)(int)) {
+    // The roster and the boys report every step of a change (the start's boys one by one): what a
+    // frame reported is judged once, at its end, as one report.
+    const bool queued = pending >= 0;
+    pending = std::max(count, 0);
+    if (queued) return;
+    call_deferred([this, &pending, judge] {
+        const int n = pending;
+        pending = -1;
+        if (n >= 0) (this->*judge)(n);
+    });
 }
 
 void YearBook::_festival_began() {
@@ -176,6 +189,8 @@ void YearBook::restore(const Variant& saved) {
     _reset_counts();
     firsts = Dictionary();
     _alms_day = _last_monks = _last_boys = -1;
+    // Reports made before the saved baselines came back are the rebuilding's, not the game's.
+    _pending_monks = _pending_boys = -1;
     if (saved.is_nil()) return;
     if (!saved.is_dict()) {
         log_warning("YearBook: the saved year book is not a record; a new book is begun");
@@ -256,9 +271,12 @@ void YearBook::enter_tree() {
         _alms_day = today;
         _add("alms_mornings");
     }));
-    _links.push_back(
-        b->monks_changed.connect(this, [this](const Dictionary& s) { _monks_reported(int(s.get_int("count"))); }));
-    _links.push_back(b->boys_changed.connect(this, [this](const Array& boys) { _boys_reported(int(boys.size())); }));
+    _links.push_back(b->monks_changed.connect(this, [this](const Dictionary& s) {
+        _report_later(_pending_monks, int(s.get_int("count")), &YearBook::_monks_reported);
+    }));
+    _links.push_back(b->boys_changed.connect(this, [this](const Array& boys) {
+        _report_later(_pending_boys, int(boys.size()), &YearBook::_boys_reported);
+    }));
     _links.push_back(b->festival_day_began.connect(this, [this](const String&) { _festival_began(); }));
     _links.push_back(b->month_passed.connect(this, [this](int) { _month_began(); }));
     _links.push_back(b->quest_completed.connect(this, [this](const Dictionary&) { _add("quests"); }));

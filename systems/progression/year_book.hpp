@@ -10,6 +10,8 @@
 // system has set it), month_passed, quest_completed, milestone, year_passed. It reads the temple
 // boys through `temple_boys_path` (none: 0 boys).
 //
+// A frame's roster reports count as one, judged at its end (the start's boys come one by one).
+//
 // Saved as the section "YearBook", given back twice: before the world is rebuilt and once more at
 // the end, so the joins and firsts that the rebuilding itself reports are written over.
 
@@ -75,6 +77,7 @@ private:
     void _add(const String& key, int64_t n = 1);
     void _reset_counts();
     void _building_completed(const String& building_id);
+    void _report_later(int& pending, int count, void (YearBook::*judge)(int));
     void _monks_reported(int count);
     void _boys_reported(int count);
     void _festival_began();
@@ -84,6 +87,9 @@ private:
     void _new_year(int year);
     int _boys_now() const;
 
+    // A frame's last roster and boys counts, judged at its end; -1 for none.
+    int _pending_monks = -1;
+    int _pending_boys = -1;
     std::vector<Connection> _links;
 };
 

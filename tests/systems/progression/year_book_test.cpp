@@ -42,11 +42,16 @@ protected:
         return TS::format(TS::tr("FIRST_NOTE"), {{"what", TS::tr(String("FIRST_") + first)}});
     }
     void completed(const std::string& id, Vec2i cell) { events().building_completed.emit(place(id, cell)); }
-    void monks(int n) { events().monks_changed.emit(Dictionary{{"count", int64_t(n)}}); }
-    void boys(int n) {
+    // A roster report, judged at the end of its frame (`settle`) or left with the frame's others.
+    void monks(int n, bool settle = true) {
+        events().monks_changed.emit(Dictionary{{"count", int64_t(n)}});
+        if (settle) step_frames(1);
+    }
+    void boys(int n, bool settle = true) {
         Array a;
         for (int i = 0; i < n; ++i) a.push_back(Dictionary{{"name", "boy"}});
         events().boys_changed.emit(a);
+        if (settle) step_frames(1);
     }
     Array firsts_noted() {
         Array ids;
@@ -105,6 +110,21 @@ TEST_F(YearBookTest, RosterReportsCountTheRiseAfterTheFirstReport) {
     EXPECT_EQ(first_notes, (std::vector<String>{note("MONK"), note("BOY")}));
     EXPECT_EQ(book()._last_monks, 3);
     EXPECT_EQ(book()._last_boys, 2);
+}
+
+TEST_F(YearBookTest, AFramesReportsAreOneReport) {
+    // A new game's start boys come one by one in its first frame: that is the baseline, no first.
+    boys(1, false);
+    boys(2, false);
+    step_frames(1);
+    EXPECT_EQ(book()._last_boys, 2);
+    EXPECT_TRUE(book().firsts.empty());
+    // A monk who leaves and two who join in one frame: one more than before.
+    monks(2);
+    monks(1, false);
+    monks(3, false);
+    step_frames(1);
+    EXPECT_EQ(book().count("monks_joined"), 1);
 }
 
 TEST_F(YearBookTest, AlmsMorningsVisitsQuestsAndMilestones) {
@@ -193,6 +213,7 @@ TEST_F(YearBookTest, TheNewYearWritesItsLineSumsUpAndStartsAfresh) {
 }
 
 TEST_F(YearBookTest, GivenBackBeforeAndAfterTheRosterIsRebuiltItKeepsItsCountsAndFirsts) {
+    without_node("MonkManager");  // the reports here are the test's own
     monks(1);
     monks(1);
     events().villager_donated.emit("nong_bua", 1.0, 1.0);
@@ -206,9 +227,9 @@ TEST_F(YearBookTest, GivenBackBeforeAndAfterTheRosterIsRebuiltItKeepsItsCountsAn
     {
         Loading loading(true);
         book().restore_section(saved, SaveLinks{});
-        monks(0);
-        monks(3);  // two monks added back by the load
-        EXPECT_EQ(book().count("monks_joined"), 3);
+        monks(3);  // two monks added back by the load, after the saved one
+        EXPECT_EQ(book().count("monks_joined"), 2);
+        EXPECT_TRUE(book().firsts.has("monk"));
         book().restore_section(saved, SaveLinks{});
     }
     EXPECT_EQ(book().snapshot(), saved);
