@@ -61,20 +61,15 @@ double Renown::visitor_factor() {
 }
 
 void Renown::_check_settings() const {
+    // A missing section or star list is told by the resources, which read the list: once is enough.
     const Dictionary era2 = BalanceKeys::section("era2");
     const Variant* section = era2.find("renown");
-    if (!section || !section->is_dict()) {
-        BalanceKeys::log_once("Renown: the balance has no era2.renown; renown stays 0 and brings no visitors");
-        return;
-    }
+    if (!section || !section->is_dict()) return;
     const Dictionary renown = section->as_dict();
-    // Read once so that a missing key is told now rather than at the first star.
+    // Read once so that a missing share is told now rather than at the first star.
     BalanceKeys::real(renown, "Renown", "era2.renown", "visitors_per_star", 0.0);
     const Variant* stars = renown.find("stars");
-    if (!stars || !stars->is_array()) {
-        BalanceKeys::log_once("Renown: era2.renown.stars is missing; renown stays 0");
-        return;
-    }
+    if (!stars || !stars->is_array()) return;
     // Renown counts completed eras and stops at the list's length: a threshold above that length is
     // never reached.
     const Array list = stars->as_array();

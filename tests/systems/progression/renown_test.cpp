@@ -164,12 +164,24 @@ TEST_F(RenownTest, WithoutItsSettingsRenownStaysZeroAndBringsNoVisitors) {
     db().balance.get_dict("era2").erase("renown");
     events().data_reloaded.emit();
     step_frames(1);
-    EXPECT_TRUE(log().contains("Renown: the balance has no era2.renown"));
+    EXPECT_EQ(log().count("era2.renown"), 1) << log_problems();
     to_era(3);
     complete_era();
     EXPECT_DOUBLE_EQ(resources()->renown, 0.0);
     EXPECT_DOUBLE_EQ(Renown::visitor_factor(), 1.0);
     EXPECT_EQ(star_notices(), 0);
+}
+
+TEST_F(RenownTest, WithoutTheShareAStarBringsNoVisitors) {
+    db().balance.get_dict("era2").set("renown", Dictionary{{"stars", Array{1, 2}}});
+    events().data_reloaded.emit();
+    step_frames(1);
+    EXPECT_EQ(log().count("visitors_per_star"), 1);
+    to_era(2);
+    complete_era();
+    EXPECT_EQ(resources()->renown_stars(), 1);
+    EXPECT_DOUBLE_EQ(Renown::visitor_factor(), 1.0);
+    EXPECT_EQ(log().count("visitors_per_star"), 1) << "told once";
 }
 
 TEST_F(RenownTest, WithoutTheEraStateRenownIsLeftAlone) {
