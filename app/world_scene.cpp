@@ -20,7 +20,12 @@
 #include "systems/people/bell_tower.hpp"
 #include "systems/people/cleanliness.hpp"
 #include "systems/events/crisis_scenes.hpp"
+#include "systems/progression/advisor.hpp"
+#include "systems/progression/bodhi_gift.hpp"
+#include "systems/progression/era2_events.hpp"
 #include "systems/progression/era_goals.hpp"
+#include "systems/progression/renown.hpp"
+#include "systems/progression/year_book.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/event_system.hpp"
 #include "systems/rites/festival_activities.hpp"
@@ -88,6 +93,13 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
         return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
     };
+    // Renown, the era-two story, the year book and the advisor, after the systems whose signals they
+    // hear. The sapling card finds its handler again by name among the root's children.
+    root->make_child<Renown>();
+    root->make_child<Era2Events>();
+    root->make_child<BodhiGift>();
+    root->make_child<YearBook>();
+    root->make_child<Advisor>();
     root->make_child<Soundscape>();
     return root;
 }
