@@ -145,7 +145,9 @@ const std::vector<String>& AlmsRound::today_of(const String& village_id) const {
 bool AlmsRound::_round_trip(Vec2i from, Vec2i to) const {
     Pathfinding* pf = _paths();
     if (!pf || from == NO_CELL || to == NO_CELL) return false;
-    return !pf->find_path(from, to).empty() && !pf->find_path(to, from).empty();
+    // A way there and one back, as two searches would find them (steps are the same both ways),
+    // read from the ground's connected stretches; a monk standing on the village cell walks none.
+    return from != to && pf->connected(from, to);
 }
 
 Dictionary AlmsRound::trip_info(const String& village_id) const {

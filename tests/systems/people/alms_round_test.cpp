@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "agents/monk_figure.hpp"
 #include "buildings/building.hpp"
@@ -166,6 +167,42 @@ TEST_F(AlmsRoundTest, AMonkWithoutAWayThereAndBackStaysHome) {
     const double back = near.get_float("back");
     const double first_meal = rule("meals").get_array("hours").get_float(0);
     EXPECT_EQ(near.get_string("meal"), back <= first_meal ? "morning" : back < 12.0 ? "noon" : "late");
+}
+
+// Who sets out is what two searches (there and back) for each planned monk would say, whether the
+// ground is whole, a village cell is closed, a stretch of one village's road is cut or the temple is
+// shut in; the round reads the ground's connected stretches instead of searching.
+TEST_F(AlmsRoundTest, TheRoundSendsWhomTwoSearchesWouldSend) {
+    std::vector<MonkFigure*> f = housed(5);
+    alms().assigned = {{village(0), 2}, {village(1), 2}, {village(2), 1}};
+    const Vec2i gate = roads().gate;
+    const std::vector<Vec2i> to_third = paths().find_path(gate, villages().villages[2]->cell);
+    ASSERT_GT(to_third.size(), 4u);
+    const std::vector<std::vector<Vec2i>> cuts = {
+        {}, {villages().villages[1]->cell}, {to_third[to_third.size() / 2]}, {gate}};
+    std::vector<int> sends;
+    for (const std::vector<Vec2i>& cut : cuts) {
+        SCOPED_TRACE(cut.empty() ? String("whole ground") : "cut at " + std::to_string(cut[0].x) + "," + std::to_string(cut[0].y));
+        paths().block(cut);
+        std::map<String, std::vector<String>> expected;
+        for (const auto& [id, names] : alms().next_round()) {
+            const Vec2i cell = villages().find_village(id)->cell;
+            for (const String& name : names)
+                for (MonkFigure* m : f)
+                    if (m->display_name() == name && !paths().find_path(m->rest_cell, cell).empty() &&
+                        !paths().find_path(cell, m->rest_cell).empty())
+                        expected[id].push_back(name);
+        }
+        int sent = 0;
+        for (const auto& [id, names] : expected) sent += int(names.size());
+        EXPECT_EQ(alms().start_round(), sent);
+        sends.push_back(sent);
+        for (size_t i = 0; i < villages().villages.size(); ++i)
+            EXPECT_EQ(alms().today_of(village(i)), expected[village(i)]) << village(i);
+        paths().unblock(cut);
+    }
+    EXPECT_EQ(sends[0], 5);
+    EXPECT_LT(sends[1], sends[0]) << "the closed village is not walked to";
 }
 
 TEST_F(AlmsRoundTest, EachFurtherMonkBringsLessAndTheStreakRaisesTheFaith) {
