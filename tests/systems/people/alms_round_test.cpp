@@ -205,6 +205,52 @@ TEST_F(AlmsRoundTest, TheRoundSendsWhomTwoSearchesWouldSend) {
     EXPECT_LT(sends[1], sends[0]) << "the closed village is not walked to";
 }
 
+// A trip sets out at the round hour when it can be back by the return hour, earlier (not before
+// the monks rise) when it is longer, and not at all when even that is too late.
+TEST_F(AlmsRoundTest, LongTripsSetOutEarlyEnoughOrNotAtAll) {
+    const double hour = alms_value("hour"), back_by = alms_value("back_by_hour");
+    const double rise = AlmsRound::rising_hour();
+    ASSERT_LT(rise, hour) << "the monks rise before the round hour";
+    const struct {
+        double trip, leave;
+    } cases[] = {{0.5, hour},
+                 {back_by - hour, hour},
+                 {back_by - hour + 0.75, hour - 0.75},
+                 {back_by - rise, rise},
+                 {back_by - rise + 0.1, -1.0}};
+    for (const auto& c : cases) EXPECT_NEAR(AlmsRound::leave_hour_for(c.trip), c.leave, 1e-9) << c.trip;
+}
+
+// On "beta" Don Kaeo lies farther than a monk walks there and back between the round hour and the
+// return hour, even at his fastest: its monks set out early and are home by the return hour, as the
+// trip information says; the near village's monk leaves at the round hour.
+TEST_F(AlmsRoundTest, TheFarVillagesMonksAreBackByTheReturnHour) {
+    std::vector<MonkFigure*> f = housed(3);
+    ASSERT_EQ(village(1), "don_kaeo");
+    const double hour = alms_value("hour"), back_by = alms_value("back_by_hour");
+    const Dictionary trip = alms().trip_info(village(1));
+    EXPECT_GT(trip.get_float("hours"), back_by - hour) << "too long from the round hour";
+    EXPECT_LT(trip.get_float("leave"), hour);
+    EXPECT_NEAR(trip.get_float("back"), trip.get_float("leave") + trip.get_float("hours"), 1e-9);
+    EXPECT_LE(trip.get_float("back"), back_by + 1e-9);
+    EXPECT_NE(trip.get_string("meal"), "late");
+    EXPECT_DOUBLE_EQ(alms().trip_info(village(0)).get_float("leave"), hour);
+
+    alms().assigned = {{village(0), 1}, {village(1), 2}, {village(2), 0}};
+    std::map<const MonkFigure*, double> set_out, back;
+    events().alms_set_out.connect([&](MonkFigure* m, Vec2i) { set_out[m] = clock().time_of_day(); });
+    events().alms_returned.connect([&](MonkFigure* m, const String&, double) { back[m] = clock().time_of_day(); });
+    clock().hour = 2;
+    while (clock().hour < 11) clock().fast_forward(0.02);
+    ASSERT_EQ(back.size(), 3u) << "all three walked their round";
+    int early = 0;
+    for (const auto& [m, at] : back) {
+        EXPECT_LE(at, back_by + 0.05) << m->display_name() << " set out at " << set_out[m];
+        early += set_out[m] < hour - 0.01;
+    }
+    EXPECT_EQ(early, 2) << "the two for Don Kaeo";
+}
+
 TEST_F(AlmsRoundTest, EachFurtherMonkBringsLessAndTheStreakRaisesTheFaith) {
     std::vector<MonkFigure*> f = housed(3);
     VillageRef v = villages().villages[0];
