@@ -165,8 +165,7 @@ double AlmsRound::leave_hour_for(double trip_hours) {
     const double leave = round_hour();
     const double back_by = leave + MonkFigure::alms_hours();
     if (leave + trip_hours <= back_by + 1e-9) return leave;
-    const double early = back_by - trip_hours;
-    return early >= rising_hour() ? early : -1.0;
+    return std::max(back_by - trip_hours, rising_hour());
 }
 
 std::vector<Vec2i> AlmsRound::_way_to(const String& village_id) const {
@@ -197,8 +196,7 @@ Dictionary AlmsRound::trip_info(const String& village_id) const {
     if (const std::vector<Vec2i> out = _way_to(village_id); !out.empty()) {
         d.set("cells", int64_t(2 * out.size()));
         hours = MonkFigure::alms_trip_hours(out);
-        const double planned = leave_hour_for(hours);
-        leave_at = planned >= 0.0 ? planned : rising_hour();
+        leave_at = leave_hour_for(hours);
     }
     const double back_at = leave_at + hours;
     d.set("hours", hours);
@@ -216,16 +214,13 @@ Dictionary AlmsRound::trip_info(const String& village_id) const {
 }
 
 double AlmsRound::_first_leave() const {
-    // The round is planned an hour ahead, so that the ways are measured in one frame and walked
-    // from the next.
-    double first = round_hour() - 1.0;
+    double first = round_hour();
     for (const auto& [id, count] : assigned) {
         if (count <= 0) continue;
         const std::vector<Vec2i> out = _way_to(id);
         if (out.empty()) continue;
         const double hours = MonkFigure::alms_trip_hours(out) + SPARE_HOURS;
-        const double leave = leave_hour_for(hours);
-        first = std::min(first, leave >= 0.0 ? leave : rising_hour());
+        first = std::min(first, leave_hour_for(hours));
     }
     return first;
 }
@@ -286,10 +281,8 @@ int AlmsRound::start_round() {
         if (!v) continue;
         for (MonkFigure* f : monks) {
             if (!_round_trip(f->rest_cell, v->cell) || !pf) continue;  // stays home
-            // His own way sets the hour he leaves: the round hour, earlier for a long trip, and
-            // not at all when he could not be back in time.
+            // His own way sets the hour he leaves: the round hour, earlier for a long trip.
             const double leave = leave_hour_for(MonkFigure::alms_trip_hours(pf->find_path(f->rest_cell, v->cell)));
-            if (leave < 0.0) continue;
             f->plan_alms(id, v->cell, std::max(now, day_start + leave));
             ++sent;
             _today[id].push_back(f->display_name());
@@ -303,9 +296,9 @@ int AlmsRound::start_round() {
 void AlmsRound::_on_hour(int hour) {
     const int round = round_hour();
     if (_held_today || hour > round) return;
-    // Held the hour before the round hour, or earlier when a long trip must set out within the
-    // coming hour, but not before the monks rise.
-    if (hour < round && (hour < rising_hour() || double(hour) + 1.0 <= _first_leave())) return;
+    // Held the hour before the first trip sets out, so that the ways are measured in one frame and
+    // walked from a later one: the hour before the round hour, earlier for a long trip.
+    if (hour < round && (double(hour) < rising_hour() - 1.0 || double(hour) + 1.0 < _first_leave())) return;
     _held_today = true;
     const GameClock* clock = game_clock();
     const DataDB* db = data();

@@ -8,8 +8,8 @@
 // broadcast to the windows that show it.
 //
 // Every monk is to be back by the alms "back_by_hour". A trip too long for that, leaving at the
-// round hour, sets out earlier, as early as the monks rise; the round is then held at the hour
-// that departure needs. A trip that cannot end in time even then is not made: the monk stays home.
+// round hour, sets out earlier, but not before the monks rise (a trip longer still ends as soon as
+// it can). The round is held the hour before its first trip sets out.
 //
 // Saved: the counts, the roster size of the last balancing, the rounds held and the streaks. What
 // the round visited today is not, so the first day change after a load made past the round hour
@@ -75,8 +75,7 @@ public:
     // hour of day the trip sets out (the round hour, earlier for a long trip).
     Dictionary trip_info(const String& village_id) const;
     // The hour of day a trip of that many game hours sets out to be back by the return hour: the
-    // round hour when that is soon enough, else earlier but not before the monks rise; -1 when it
-    // cannot be back in time.
+    // round hour when that is soon enough, else earlier but not before the monks rise.
     static double leave_hour_for(double trip_hours);
     // The hour the monks rise (the end of their sleep in the routine; 0 without one).
     static double rising_hour();

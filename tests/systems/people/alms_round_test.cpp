@@ -205,9 +205,9 @@ TEST_F(AlmsRoundTest, TheRoundSendsWhomTwoSearchesWouldSend) {
     EXPECT_LT(sends[1], sends[0]) << "the closed village is not walked to";
 }
 
-// A trip sets out at the round hour when it can be back by the return hour, earlier (not before
-// the monks rise) when it is longer, and not at all when even that is too late.
-TEST_F(AlmsRoundTest, LongTripsSetOutEarlyEnoughOrNotAtAll) {
+// A trip sets out at the round hour when it can be back by the return hour, earlier when it is
+// longer, but never before the monks rise, even when it then comes back late.
+TEST_F(AlmsRoundTest, LongTripsSetOutEarlyEnoughButNotBeforeTheMonksRise) {
     const double hour = alms_value("hour"), back_by = alms_value("back_by_hour");
     const double rise = AlmsRound::rising_hour();
     ASSERT_LT(rise, hour) << "the monks rise before the round hour";
@@ -217,7 +217,7 @@ TEST_F(AlmsRoundTest, LongTripsSetOutEarlyEnoughOrNotAtAll) {
                  {back_by - hour, hour},
                  {back_by - hour + 0.75, hour - 0.75},
                  {back_by - rise, rise},
-                 {back_by - rise + 0.1, -1.0}};
+                 {back_by - rise + 0.5, rise}};
     for (const auto& c : cases) EXPECT_NEAR(AlmsRound::leave_hour_for(c.trip), c.leave, 1e-9) << c.trip;
 }
 
