@@ -4,7 +4,8 @@
 // home from 12 to 14, to the sala again at 16 and home at 18, to sleep at 21. Normal speed, 30
 // frames a second, no renderer; the day close at midnight and a calm refresh (a noisy building
 // placed at 15) fall inside the day. Each frame is timed by the thread's processor time (the
-// figures), and by the wall clock for reference; the mean and the worst frame are printed.
+// figures), and by the wall clock for reference; the mean and the worst frame are printed, and the
+// four slowest frames with the time of day each began at.
 
 #include <benchmark/benchmark.h>
 
