@@ -209,7 +209,10 @@ double Agent::_lane_budget(double budget, double hours) {
                 continue;
             const Vec2 gap = (o->_grid_pos + o->_lane_offset) - me;
             const double along = gap.dot(dir);
-            if (along > 0.0 && std::fabs(gap.dot(side)) < 0.25) budget = std::min(budget, std::max(along - LANE_GAP, 0.0));
+            // Held back to the gap behind it; one already closer than the gap (a crowd that came to
+            // a stop together) is not held, so a stopped crowd sets off again as a whole and not
+            // one walker a frame.
+            if (along >= LANE_GAP - 1e-6 && std::fabs(gap.dot(side)) < 0.25) budget = std::min(budget, std::max(along - LANE_GAP, 0.0));
         }
     }
     return budget;

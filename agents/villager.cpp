@@ -112,6 +112,9 @@ double faith_per_visit(bool big) {
                : number(d, "donations", "faith_per_visit_normal", 0.0);
 }
 
+// The hour at which visits end and villagers go home.
+int leave_hour() { return int(std::lround(number(section("villagers"), "villagers", "leave_hour", 18.0))); }
+
 double now_hours() {
     const GameClock* c = game_clock();
     return c ? c->absolute_hours() : 0.0;
@@ -574,6 +577,12 @@ bool Villager::_try_bodhi() {
     for (const Spot& spot : spots) {
         if (std::find(taken.begin(), taken.end(), spot.cell) != taken.end()) continue;
         if (!pf || !pf->is_walkable(spot.cell) || !walk_to(spot.cell)) continue;
+        // The wai belongs to the visit: one that would still go on at the hour of going home is not
+        // begun, so a far village's people set off home in time instead of walking home at night.
+        const double wai_ends = c ? c->time_of_day() + temple_area().walk_hours(path(), walk_speed) +
+                                        number(s, "bodhi_wai", "hours", 0.5)
+                                  : 0.0;
+        if (wai_ends > leave_hour()) return false;
         _bodhi_spot = spot.cell;
         _bodhi_facing = spot.facing;
         state = State::TO_BODHI;
@@ -700,8 +709,7 @@ void Villager::_on_hour(int hour) {
         carries_food = false;
         set_activity(holds_offering() ? String("gift") : String());
     }
-    const int leave = int(std::lround(number(section("villagers"), "villagers", "leave_hour", 18.0)));
-    if (hour != leave || guest_of.valid() || gift >= 0.0) return;
+    if (hour != leave_hour() || guest_of.valid() || gift >= 0.0) return;
     switch (state) {
         case State::IN_SALA:
             _leave_seat();

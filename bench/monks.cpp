@@ -4,7 +4,8 @@
 // home from 12 to 14, to the sala again at 16 and home at 18, to sleep at 21. Normal speed, 30
 // frames a second, no renderer; the day close at midnight and a calm refresh (a noisy building
 // placed at 15) fall inside the day. Each frame is timed by the thread's processor time (the
-// figures), and by the wall clock for reference; the mean and the worst frame are printed.
+// figures), and by the wall clock for reference; the mean and the worst frame are printed, and the
+// four slowest frames with the time of day each began at.
 
 #include <benchmark/benchmark.h>
 
@@ -88,9 +89,10 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         bool noise_placed = false;
         int at_work = 0;  // monks at their block at 10 and 13 (a check that they walk)
         int refused = 0;  // blocks a monk could not start
-        std::vector<double> times, cpu;
+        std::vector<double> times, cpu, at;
         times.reserve(size_t(frames));
         cpu.reserve(size_t(frames));
+        at.reserve(size_t(frames));
         state.ResumeTiming();
 
         for (int f = 0; f < frames; ++f) {
@@ -120,6 +122,7 @@ void BM_MonksOneGameDay(benchmark::State& state) {
                         break;
                 }
             }
+            at.push_back(clock->time_of_day());
             tree->step(1.0 / 30.0);
             cpu.push_back(jv::bench::thread_ms() - c0);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -142,6 +145,18 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         worst_ms = std::max(worst_ms, cpu_worst);
         wall_worst_ms = std::max(wall_worst_ms, wall_worst);
         frames_run += frames;
+        // The slowest frames, with the time of day each began at.
+        std::vector<size_t> order(cpu.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const size_t shown = std::min<size_t>(4, order.size());
+        std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
+                          [&](size_t a, size_t b) { return cpu[a] > cpu[b]; });
+        std::printf("slowest frames:");
+        for (size_t i = 0; i < shown; ++i) {
+            const double t = at[order[i]];
+            std::printf(" %.3f ms at %02d:%02d;", cpu[order[i]], int(t), int((t - std::floor(t)) * 60.0));
+        }
+        std::printf("\n");
         std::printf("blocks refused: %d; at their blocks at 10 and 13: %d of %zu\n", refused, at_work,
                     2 * figures.size());
         std::printf("monks %zu, huts %d, frames %d: mean %.4f ms, worst %.4f ms (thread time; wall clock: mean %.4f ms, "

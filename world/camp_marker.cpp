@@ -1,31 +1,16 @@
 #include "world/camp_marker.hpp"
 
-#include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
 
 namespace jv {
 
-CampMarker::CampMarker() : CanvasItem("CampMarker") {
-    const HdArt::Picture pic = HdArt::picture(PICTURE);
-    _texture = pic.texture;
-    _art_scale = pic.scale;
-}
+CampMarker::CampMarker() : MapProp("CampMarker", PICTURE) { look_up(); }
 
-void CampMarker::place_at(Vec2i cell) {
-    set_position(IsoGrid::grid_to_world(cell) + Vec2(float(-LEFT_SHARE * IsoGrid::HALF_W), 0.0f));
-}
+void CampMarker::place_at(Vec2i cell) { stand_on(cell, Vec2(float(-LEFT_SHARE * IsoGrid::HALF_W), 0.0f)); }
 
-void CampMarker::set_texture(const TextureRef& texture) {
-    _texture = texture;
-    _art_scale = 1.0;
-    queue_redraw();
-}
+Vec2 CampMarker::picture_corner() const { return -FEET; }
 
-void CampMarker::draw(Canvas& canvas) {
-    if (_texture) {
-        HdArt::draw(canvas, _texture, _art_scale, -FEET);
-        return;
-    }
+void CampMarker::draw_stand_by(Canvas& canvas) {
     // The net hanging from the canopy to the ground, the pole, and the canopy shaded on its right.
     canvas.draw_polygon({{-6, -12}, {6, -12}, {7, 0}, {-7, 0}}, NET_COLOR);
     canvas.draw_line({0, -20}, {0, -2}, POLE_COLOR);

@@ -1,15 +1,13 @@
 #pragma once
 // CampMarker: the klot (a monk's umbrella tent with its mosquito net) on the map, where a monk
-// camps. A small drawing node without behaviour of its own: whoever places it frees it. It draws
-// the picture "assets/decor/klot.png", or a drawn tent while the picture is missing.
+// camps. A map prop: whoever places it frees it. It draws the picture "assets/decor/klot.png", or
+// a drawn tent while the picture is missing.
 
-#include "engine/core/math.hpp"
-#include "engine/render/canvas_item.hpp"
-#include "engine/render/texture.hpp"
+#include "world/map_prop.hpp"
 
 namespace jv {
 
-class CampMarker : public CanvasItem {
+class CampMarker : public MapProp {
 public:
     static constexpr const char* PICTURE = "assets/decor/klot.png";
     // The point of the picture, from its top-left corner, that stands on the marker's position.
@@ -26,17 +24,10 @@ public:
 
     // At the cell's world point, 9.6 pixels to the left.
     void place_at(Vec2i cell);
-    const TextureRef& texture() const { return _texture; }
-    // Another picture; the drawing scale goes back to 1.
-    void set_texture(const TextureRef& texture);
-    double art_scale() const { return _art_scale; }
 
 protected:
-    void draw(Canvas& canvas) override;
-
-private:
-    TextureRef _texture;
-    double _art_scale = 1.0;
+    Vec2 picture_corner() const override;
+    void draw_stand_by(Canvas& canvas) override;
 };
 
 }  // namespace jv

@@ -3,47 +3,34 @@
 #include <cmath>
 
 #include "world/hd_art.hpp"
-#include "world/iso_grid.hpp"
 
 namespace jv {
 
-PhaPaTree::PhaPaTree() : CanvasItem("PhaPaTree") {}
+PhaPaTree::PhaPaTree() : MapProp("PhaPaTree", ART) {}
 
 void PhaPaTree::enter_tree() {
-    CanvasItem::enter_tree();
-    set_position(IsoGrid::grid_to_world(cell) + BESIDE_DOOR);
-    if (_looked_up) return;
-    _looked_up = true;
-    const HdArt::Picture pic = HdArt::picture(ART);
-    _texture = pic.texture;
-    _art_scale = pic.scale;
+    MapProp::enter_tree();
+    stand_on(cell, BESIDE_DOOR);
+    look_up();
 }
 
-void PhaPaTree::draw(Canvas& canvas) {
-    if (!_texture) return;
-    const double foot = HdArt::foot_row(_texture) * _art_scale;
-    const double w = _texture->width() * _art_scale;
-    HdArt::draw(canvas, _texture, _art_scale, {float(std::floor(-w / 2.0 + 0.5)), float(std::floor(-foot + 0.5))});
+Vec2 PhaPaTree::picture_corner() const {
+    const double foot = HdArt::foot_row(texture()) * art_scale();
+    const double w = texture()->width() * art_scale();
+    return {float(std::floor(-w / 2.0 + 0.5)), float(std::floor(-foot + 0.5))};
 }
 
-RainsCandle::RainsCandle() : CanvasItem("RainsCandle") {}
+RainsCandle::RainsCandle() : MapProp("RainsCandle", ART) {}
 
 void RainsCandle::enter_tree() {
-    CanvasItem::enter_tree();
-    set_position(IsoGrid::grid_to_world(cell) + BESIDE_DOOR);
-    if (_looked_up) return;
-    _looked_up = true;
-    const HdArt::Picture pic = HdArt::picture(ART);
-    _texture = pic.texture;
-    _art_scale = pic.scale;
+    MapProp::enter_tree();
+    stand_on(cell, BESIDE_DOOR);
+    look_up();
 }
 
-void RainsCandle::draw(Canvas& canvas) {
-    if (_texture) {
-        const float w = float(_texture->width() * _art_scale);
-        HdArt::draw(canvas, _texture, _art_scale, {-w / 2.0f, -FOOT_ROW});
-        return;
-    }
+Vec2 RainsCandle::picture_corner() const { return {-picture_size().x / 2.0f, -FOOT_ROW}; }
+
+void RainsCandle::draw_stand_by(Canvas& canvas) {
     // A low outlined stand with a light top, the cream candle with three carved bands, its flame.
     canvas.draw_rect(Rect2(-5, -4, 10, 4), STAND);
     canvas.draw_rect(Rect2(-5, -4, 10, 1), STAND_TOP);

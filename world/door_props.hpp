@@ -1,16 +1,13 @@
 #pragma once
 // Props that stand beside a hall's door for a festival: the pha pa money tree on the door's right
-// and the rains-retreat candle on its left, so both can stand at one door. Drawing nodes under
-// `Agents` without behaviour of their own; the placer sets `cell` (the door cell) before they enter
-// the map and frees them.
+// and the rains-retreat candle on its left, so both can stand at one door. Map props under `Agents`;
+// the placer sets `cell` (the door cell) before they enter the map and frees them.
 
-#include "engine/core/math.hpp"
-#include "engine/render/canvas_item.hpp"
-#include "engine/render/texture.hpp"
+#include "world/map_prop.hpp"
 
 namespace jv {
 
-class PhaPaTree : public CanvasItem {
+class PhaPaTree : public MapProp {
 public:
     static constexpr const char* ART = "assets/props/pha_pa_tree.png";
     static constexpr Vec2 BESIDE_DOOR{13.0f, 4.0f};
@@ -18,20 +15,14 @@ public:
     Vec2i cell;
 
     PhaPaTree();
-    const TextureRef& texture() const { return _texture; }
     void enter_tree() override;
 
 protected:
     // Centred, with its lowest visible row on the position; nothing while the picture is missing.
-    void draw(Canvas& canvas) override;
-
-private:
-    TextureRef _texture;
-    double _art_scale = 1.0;
-    bool _looked_up = false;
+    Vec2 picture_corner() const override;
 };
 
-class RainsCandle : public CanvasItem {
+class RainsCandle : public MapProp {
 public:
     static constexpr const char* ART = "assets/props/rains_candle.png";
     static constexpr Vec2 BESIDE_DOOR{-13.0f, 4.0f};
@@ -47,16 +38,11 @@ public:
     Vec2i cell;
 
     RainsCandle();
-    const TextureRef& texture() const { return _texture; }
     void enter_tree() override;
 
 protected:
-    void draw(Canvas& canvas) override;
-
-private:
-    TextureRef _texture;
-    double _art_scale = 1.0;
-    bool _looked_up = false;
+    Vec2 picture_corner() const override;
+    void draw_stand_by(Canvas& canvas) override;
 };
 
 }  // namespace jv

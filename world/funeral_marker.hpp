@@ -1,15 +1,13 @@
 #pragma once
 // FuneralMarker: a funeral under way, a wreath on a stand with incense smoke beside the hall's
-// entrance. A drawing node under `Entities` without behaviour of its own: the funeral places it and
-// frees it. It draws "assets/decor/funeral_wreath.png", or a drawn wreath while that is missing.
+// entrance. A map prop under `Entities`: the funeral places it and frees it. It draws
+// "assets/decor/funeral_wreath.png", or a drawn wreath while that is missing.
 
-#include "engine/core/math.hpp"
-#include "engine/render/canvas_item.hpp"
-#include "engine/render/texture.hpp"
+#include "world/map_prop.hpp"
 
 namespace jv {
 
-class FuneralMarker : public CanvasItem {
+class FuneralMarker : public MapProp {
 public:
     static constexpr const char* PICTURE = "assets/decor/funeral_wreath.png";
     // Right of the cell's world point by this share of half a cell's width.
@@ -26,17 +24,11 @@ public:
 
     // At the cell's world point, 8 pixels to the right.
     void place_at(Vec2i cell);
-    const TextureRef& texture() const { return _texture; }
-    // Another picture; the drawing scale goes back to 1.
-    void set_texture(const TextureRef& texture);
-    double art_scale() const { return _art_scale; }
 
 protected:
+    Vec2 picture_corner() const override;
+    void draw_stand_by(Canvas& canvas) override;
     void draw(Canvas& canvas) override;
-
-private:
-    TextureRef _texture;
-    double _art_scale = 1.0;
 };
 
 }  // namespace jv

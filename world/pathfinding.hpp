@@ -35,6 +35,9 @@ public:
     bool is_walkable(Vec2i cell) const;
     // Cells to walk, ending at the goal (the start is left out when it is `from` itself).
     std::vector<Vec2i> find_path(Vec2i from, Vec2i to);
+    // Whether a way leads from one cell to the other (and so back): both walkable and in one
+    // connected stretch of walkable ground. Answers as `find_path` would, without a search.
+    bool connected(Vec2i a, Vec2i b) { return _grid.are_connected(a, b); }
     // Searches made since the node was made (benchmarks).
     uint64_t searches() const { return _searches; }
     // The door nearest to `near`, or NO_CELL.

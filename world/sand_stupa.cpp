@@ -1,28 +1,18 @@
 #include "world/sand_stupa.hpp"
 
-#include "world/hd_art.hpp"
-#include "world/iso_grid.hpp"
-
 namespace jv {
 
-SandStupa::SandStupa() : CanvasItem("SandStupa") {}
+SandStupa::SandStupa() : MapProp("SandStupa", ART) {}
 
 void SandStupa::enter_tree() {
-    CanvasItem::enter_tree();
-    set_position(IsoGrid::grid_to_world(cell));
-    if (_looked_up) return;
-    _looked_up = true;
-    const HdArt::Picture pic = HdArt::picture(ART);
-    _texture = pic.texture;
-    _art_scale = pic.scale;
+    MapProp::enter_tree();
+    stand_on(cell, Vec2());
+    look_up();
 }
 
-void SandStupa::draw(Canvas& canvas) {
-    if (_texture) {
-        const float w = float(_texture->width() * _art_scale);
-        HdArt::draw(canvas, _texture, _art_scale, {-w / 2.0f, -FOOT_ROW + 2.0f});
-        return;
-    }
+Vec2 SandStupa::picture_corner() const { return {-picture_size().x / 2.0f, -FOOT_ROW + 2.0f}; }
+
+void SandStupa::draw_stand_by(Canvas& canvas) {
     // Three tiers of sand, lit on the left, on a darker base edge; the pole and its pennant on top.
     for (int k = 0; k < 3; ++k) {
         const float half = 6.0f - 1.8f * float(k), base = -3.0f * float(k);

@@ -1,15 +1,13 @@
 #pragma once
 // SandStupa: the little stupa of heaped sand with a pennant on a pole that villagers build in the
-// yard on a festival day. A drawing node under `Agents` without behaviour of its own: the festival
-// scene places it on a cell and removes it from its gone day on. It is not saved.
+// yard on a festival day. A map prop under `Agents`: the festival scene places it on a cell and
+// removes it from its gone day on. It is not saved.
 
-#include "engine/core/math.hpp"
-#include "engine/render/canvas_item.hpp"
-#include "engine/render/texture.hpp"
+#include "world/map_prop.hpp"
 
 namespace jv {
 
-class SandStupa : public CanvasItem {
+class SandStupa : public MapProp {
 public:
     static constexpr const char* ART = "assets/props/sand_stupa.png";
     // The picture's top edge stands FOOT_ROW - 2 pixels above the position.
@@ -26,17 +24,11 @@ public:
     int gone_on_day = 0;
 
     SandStupa();
-    const TextureRef& texture() const { return _texture; }
-
     void enter_tree() override;
 
 protected:
-    void draw(Canvas& canvas) override;
-
-private:
-    TextureRef _texture;
-    double _art_scale = 1.0;
-    bool _looked_up = false;
+    Vec2 picture_corner() const override;
+    void draw_stand_by(Canvas& canvas) override;
 };
 
 }  // namespace jv

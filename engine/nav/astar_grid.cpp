@@ -37,18 +37,61 @@ void AStarGrid::set_size(Vec2i size) {
     open_.clear();
     open_.reserve(std::min<size_t>(count, 1024));
     open_stamp_ = 0;
+    regions_dirty_ = true;
 }
 
 void AStarGrid::set_solid(Vec2i cell, bool solid) {
     if (!is_in_bounds(cell)) return;
-    solid_[size_t(index_of(cell))] = solid ? 1 : 0;
+    uint8_t& at = solid_[size_t(index_of(cell))];
+    const uint8_t now = solid ? 1 : 0;
+    if (at != now) regions_dirty_ = true;
+    at = now;
 }
 
 bool AStarGrid::is_solid(Vec2i cell) const {
     return !is_in_bounds(cell) || solid_[size_t(index_of(cell))] != 0;
 }
 
-void AStarGrid::fill_solid(bool solid) { std::fill(solid_.begin(), solid_.end(), uint8_t(solid ? 1 : 0)); }
+void AStarGrid::fill_solid(bool solid) {
+    std::fill(solid_.begin(), solid_.end(), uint8_t(solid ? 1 : 0));
+    regions_dirty_ = true;
+}
+
+void AStarGrid::label_regions() {
+    const size_t count = solid_.size();
+    region_.assign(count, -1);
+    flood_.clear();
+    flood_.reserve(count);
+    // Cutting past a corner is the only diagonal step a straight path cannot replace.
+    const bool corners = diagonal_mode_ == DiagonalMode::ALWAYS;
+    int32_t next = 0;
+    for (size_t start = 0; start < count; ++start) {
+        if (solid_[start] != 0 || region_[start] >= 0) continue;
+        region_[start] = next;
+        flood_.clear();
+        flood_.push_back(int32_t(start));
+        for (size_t head = 0; head < flood_.size(); ++head) {
+            const int x = flood_[head] % size_.x, y = flood_[head] / size_.x;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (!corners && dx != 0 && dy != 0)) continue;
+                    if (!is_free_xy(x + dx, y + dy)) continue;
+                    int32_t& r = region_[size_t((y + dy) * size_.x + x + dx)];
+                    if (r >= 0) continue;
+                    r = next;
+                    flood_.push_back((y + dy) * size_.x + x + dx);
+                }
+        }
+        ++next;
+    }
+    regions_dirty_ = false;
+}
+
+bool AStarGrid::are_connected(Vec2i from, Vec2i to) {
+    if (is_solid(from) || is_solid(to)) return false;
+    if (regions_dirty_) label_regions();
+    return region_[size_t(index_of(from))] == region_[size_t(index_of(to))];
+}
 
 bool AStarGrid::is_free_xy(int x, int y) const {
     return x >= 0 && y >= 0 && x < size_.x && y < size_.y && solid_[size_t(y * size_.x + x)] == 0;

@@ -53,7 +53,10 @@ public:
     bool is_solid(Vec2i cell) const;
     void fill_solid(bool solid = true);
 
-    void set_diagonal_mode(DiagonalMode mode) { diagonal_mode_ = mode; }
+    void set_diagonal_mode(DiagonalMode mode) {
+        if (mode != diagonal_mode_) regions_dirty_ = true;
+        diagonal_mode_ = mode;
+    }
     DiagonalMode get_diagonal_mode() const { return diagonal_mode_; }
     void set_heuristic(Heuristic heuristic) { heuristic_ = heuristic; }
     Heuristic get_heuristic() const { return heuristic_; }
@@ -64,6 +67,10 @@ public:
     std::vector<Vec2i> get_id_path(Vec2i from, Vec2i to);
     // Same, written into `out` (cleared first, its capacity reused). Returns whether a path exists.
     bool get_id_path_into(Vec2i from, Vec2i to, std::vector<Vec2i>& out);
+    // Whether a path from `from` to `to` exists (the same answer as a search, both ways, since steps
+    // are symmetric), without searching: the free cells are labelled by connected region once, and
+    // again only after a cell changed. False when either end is out of bounds or solid.
+    bool are_connected(Vec2i from, Vec2i to);
 
 private:
     struct CellState {
@@ -88,6 +95,13 @@ private:
     std::vector<uint8_t> solid_;
     DiagonalMode diagonal_mode_ = DiagonalMode::ONLY_IF_NO_OBSTACLES;
     Heuristic heuristic_ = Heuristic::OCTILE;
+
+    void label_regions();
+
+    // Connected regions of free cells (-1 for solid), rebuilt when a cell has changed.
+    std::vector<int32_t> region_;
+    std::vector<int32_t> flood_;
+    bool regions_dirty_ = true;
 
     // Search buffers, kept between searches.
     std::vector<CellState> cells_;

@@ -10,6 +10,7 @@
 #include "services/event_bus.hpp"
 #include "services/event_modifiers.hpp"
 #include "services/game_clock.hpp"
+#include "services/routines.hpp"
 #include "services/services.hpp"
 #include "systems/balance_keys.hpp"
 #include "systems/people/food_system.hpp"
@@ -31,6 +32,10 @@ double alms_real(const char* key, double fallback, bool required = true) {
 }
 
 int round_hour() { return int(std::lround(alms_real("hour", 6.0))); }
+
+// The trip information's way is one monk's; another's hut may lie farther in. The round is held
+// early enough for a trip this much longer than that way.
+constexpr double SPARE_HOURS = 0.5;
 
 // A saved whole number from 0 up to the most, else -1.
 int64_t saved_whole(const Variant& v) {
@@ -145,35 +150,57 @@ const std::vector<String>& AlmsRound::today_of(const String& village_id) const {
 bool AlmsRound::_round_trip(Vec2i from, Vec2i to) const {
     Pathfinding* pf = _paths();
     if (!pf || from == NO_CELL || to == NO_CELL) return false;
-    return !pf->find_path(from, to).empty() && !pf->find_path(to, from).empty();
+    // A way there and one back, as two searches would find them (steps are the same both ways),
+    // read from the ground's connected stretches; a monk standing on the village cell walks none.
+    return from != to && pf->connected(from, to);
 }
 
-Dictionary AlmsRound::trip_info(const String& village_id) const {
-    const int leave = round_hour();
-    Dictionary d{{"cells", -1}, {"hours", 0.0}, {"leave", leave}, {"back", double(leave)}, {"meal", "late"}};
+double AlmsRound::rising_hour() {
+    const Array sleep = Routines::find("monk", "sleep").get_array("hours");
+    const double up = sleep.size() == 2 && sleep[1].is_number() ? sleep[1].as_float() : 0.0;
+    return up >= 0.0 && up <= double(round_hour()) ? up : 0.0;
+}
+
+double AlmsRound::leave_hour_for(double trip_hours) {
+    const double leave = round_hour();
+    const double back_by = leave + MonkFigure::alms_hours();
+    if (leave + trip_hours <= back_by + 1e-9) return leave;
+    return std::max(back_by - trip_hours, rising_hour());
+}
+
+std::vector<Vec2i> AlmsRound::_way_to(const String& village_id) const {
     const VillageManager* vm = _villages();
     const VillageRef v = vm ? vm->find_village(village_id) : nullptr;
     Pathfinding* pf = _paths();
     const RoadMap* roads = _roads();
-    double hours = 0.0;
-    if (v && pf && roads) {
-        Vec2i home = NO_CELL;
-        if (const MonkManager* roster = _roster())
-            for (const MonkRef& m : roster->monks)
-                if (const MonkFigure* f = m->figure.get(); f && f->rest_cell != NO_CELL && pf->is_walkable(f->rest_cell)) {
-                    home = f->rest_cell;
-                    break;
-                }
-        if (home == NO_CELL) home = roads->gate;
-        std::vector<Vec2i> out = home != NO_CELL && v->cell != NO_CELL ? pf->find_path(home, v->cell) : std::vector<Vec2i>();
-        const size_t back = out.empty() ? 0 : pf->find_path(v->cell, home).size();
-        if (!out.empty() && back > 0) {
-            d.set("cells", int64_t(out.size() + back));
-            hours = MonkFigure::alms_trip_hours(out);
-        }
+    if (!v || !pf || !roads) return {};
+    Vec2i home = NO_CELL;
+    if (const MonkManager* roster = _roster())
+        for (const MonkRef& m : roster->monks)
+            if (const MonkFigure* f = m->figure.get(); f && f->rest_cell != NO_CELL && pf->is_walkable(f->rest_cell)) {
+                home = f->rest_cell;
+                break;
+            }
+    if (home == NO_CELL) home = roads->gate;
+    if (home == NO_CELL || v->cell == NO_CELL) return {};
+    std::vector<Vec2i> out = pf->find_path(home, v->cell);
+    // The way back is as long as the way out whenever both ends are walkable.
+    if (!out.empty() && !pf->connected(v->cell, home) && pf->find_path(v->cell, home).empty()) return {};
+    return out;
+}
+
+Dictionary AlmsRound::trip_info(const String& village_id) const {
+    const int leave = round_hour();
+    Dictionary d{{"cells", -1}, {"hours", 0.0}, {"leave", double(leave)}, {"back", double(leave)}, {"meal", "late"}};
+    double hours = 0.0, leave_at = leave;
+    if (const std::vector<Vec2i> out = _way_to(village_id); !out.empty()) {
+        d.set("cells", int64_t(2 * out.size()));
+        hours = MonkFigure::alms_trip_hours(out);
+        leave_at = leave_hour_for(hours);
     }
-    const double back_at = leave + hours;
+    const double back_at = leave_at + hours;
     d.set("hours", hours);
+    d.set("leave", leave_at);
     d.set("back", back_at);
     const Array meals = BalanceKeys::section("meals").get_array("hours");
     const double meal_hour = FoodSystem::meal_hour();
@@ -184,6 +211,18 @@ Dictionary AlmsRound::trip_info(const String& village_id) const {
         meal = "noon";
     d.set("meal", meal);
     return d;
+}
+
+double AlmsRound::_first_leave() const {
+    double first = round_hour();
+    for (const auto& [id, count] : assigned) {
+        if (count <= 0) continue;
+        const std::vector<Vec2i> out = _way_to(id);
+        if (out.empty()) continue;
+        const double hours = MonkFigure::alms_trip_hours(out) + SPARE_HOURS;
+        first = std::min(first, leave_hour_for(hours));
+    }
+    return first;
 }
 
 // ---- changes ----------------------------------------------------------------------------------
@@ -233,14 +272,18 @@ int AlmsRound::start_round() {
     _rest_day = false;
     const VillageManager* vm = _villages();
     const GameClock* clock = game_clock();
+    Pathfinding* pf = _paths();
     const double now = clock ? clock->absolute_hours() : 0.0;
+    const double day_start = clock ? now - clock->time_of_day() : 0.0;
     int sent = 0;
     for (const auto& [id, monks] : _plan(true)) {
         const VillageRef v = vm ? vm->get_village(id) : nullptr;
         if (!v) continue;
         for (MonkFigure* f : monks) {
-            if (!_round_trip(f->rest_cell, v->cell)) continue;  // stays home
-            f->plan_alms(id, v->cell, now);
+            if (!_round_trip(f->rest_cell, v->cell) || !pf) continue;  // stays home
+            // His own way sets the hour he leaves: the round hour, earlier for a long trip.
+            const double leave = leave_hour_for(MonkFigure::alms_trip_hours(pf->find_path(f->rest_cell, v->cell)));
+            f->plan_alms(id, v->cell, std::max(now, day_start + leave));
             ++sent;
             _today[id].push_back(f->display_name());
         }
@@ -251,7 +294,12 @@ int AlmsRound::start_round() {
 }
 
 void AlmsRound::_on_hour(int hour) {
-    if (hour != round_hour()) return;
+    const int round = round_hour();
+    if (_held_today || hour > round) return;
+    // Held the hour before the first trip sets out, so that the ways are measured in one frame and
+    // walked from a later one: the hour before the round hour, earlier for a long trip.
+    if (hour < round && (double(hour) < rising_hour() - 1.0 || double(hour) + 1.0 < _first_leave())) return;
+    _held_today = true;
     const GameClock* clock = game_clock();
     const DataDB* db = data();
     const bool festival_rest = clock && db && !clock->festival.empty() &&
@@ -264,6 +312,7 @@ void AlmsRound::_on_hour(int hour) {
 }
 
 void AlmsRound::_on_day() {
+    _held_today = false;
     if (_rest_day) {
         // No round today (or none this node saw): the streaks stand.
         _rest_day = false;
@@ -423,6 +472,7 @@ void AlmsRound::restore(const Dictionary& saved) {
     _today.clear();
     const GameClock* clock = game_clock();
     _rest_day = clock && clock->hour >= round_hour();
+    _held_today = _rest_day;
     announce_plan();
 }
 

@@ -7,6 +7,10 @@
 // with the monk to the food system. The whole plan, with each village's trip and meal timing, is
 // broadcast to the windows that show it.
 //
+// Every monk is to be back by the alms "back_by_hour". A trip too long for that, leaving at the
+// round hour, sets out earlier, but not before the monks rise (a trip longer still ends as soon as
+// it can). The round is held the hour before its first trip sets out.
+//
 // Saved: the counts, the roster size of the last balancing, the rounds held and the streaks. What
 // the round visited today is not, so the first day change after a load made past the round hour
 // leaves the streaks as they are.
@@ -67,8 +71,14 @@ public:
     double streak_factor(const String& village_id) const;
     // Village id -> display names of the monks the next round would send (every present figure).
     std::vector<std::pair<String, std::vector<String>>> next_round() const;
-    // {"cells", "hours", "leave", "back", "meal"} of a joined or waiting village.
+    // {"cells", "hours", "leave", "back", "meal"} of a joined or waiting village; "leave" is the
+    // hour of day the trip sets out (the round hour, earlier for a long trip).
     Dictionary trip_info(const String& village_id) const;
+    // The hour of day a trip of that many game hours sets out to be back by the return hour: the
+    // round hour when that is soon enough, else earlier but not before the monks rise.
+    static double leave_hour_for(double trip_hours);
+    // The hour the monks rise (the end of their sleep in the routine; 0 without one).
+    static double rising_hour();
     // Names sent to the village at the last round.
     const std::vector<String>& today_of(const String& village_id) const;
     bool rest_day() const { return _rest_day; }
@@ -103,6 +113,11 @@ private:
     int* _entry(const String& village_id);
     void _give_joined_entries();
     bool _round_trip(Vec2i from, Vec2i to) const;
+    // The way out from the trip information's home (the first housed monk's rest cell, else the
+    // gate) to the village; empty when there is none both ways.
+    std::vector<Vec2i> _way_to(const String& village_id) const;
+    // The earliest hour of day a planned trip sets out (the round hour when none is long).
+    double _first_leave() const;
     Array _plan_record() const;
 
     MonkManager* _roster() const;
@@ -114,6 +129,8 @@ private:
     std::map<String, int> _received;
     std::set<String> _visited;
     bool _rest_day = false;
+    // Today's round has been held (or found a rest day); cleared at the day change.
+    bool _held_today = false;
     std::map<String, std::vector<String>> _today;
     bool _plan_pending = false;
     std::vector<Connection> _links;

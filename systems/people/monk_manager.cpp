@@ -141,18 +141,26 @@ int MonkManager::residents_of(const Building* kuti) const {
     return int(std::count_if(monks.begin(), monks.end(), [kuti](const MonkRef& m) { return m->kuti.get() == kuti; }));
 }
 
-double MonkManager::faith_of(const Monk& monk) const {
+MonkManager::DayFactors MonkManager::_day_factors() const {
+    DayFactors day;
+    day.duty_bonus = BalanceKeys::real(BalanceKeys::section("monk_effects"), WHO, "monk_effects", "practice_duty_bonus",
+                                       0.0, false);
+    const auto* bell = dynamic_cast<const BellTower*>(parent() ? parent()->get_node(BellTower::NODE_NAME) : nullptr);
+    day.bell = bell ? bell->practice_factor() : 1.0;
+    day.rains = rains_practice_factor();
+    return day;
+}
+
+double MonkManager::faith_of(const Monk& monk) const { return _faith_of(monk, _day_factors()); }
+
+double MonkManager::_faith_of(const Monk& monk, const DayFactors& day) const {
     Building* hut = monk.kuti.get();
     if (!hut && !monk.is_camping()) return faith_without_kuti();
     double f = faith_for_calm(felt_calm(monk));
     if (f >= 0.0) {
-        const double bonus = BalanceKeys::real(BalanceKeys::section("monk_effects"), WHO, "monk_effects",
-                                               "practice_duty_bonus", 0.0, false);
-        const auto* bell =
-            dynamic_cast<const BellTower*>(parent() ? parent()->get_node(BellTower::NODE_NAME) : nullptr);
-        f *= (bell ? bell->practice_factor() : 1.0) * MonkProfile::effect(monk.profile, "practice_gain") *
-             (monk.duty == "practice" ? 1.0 + bonus : 1.0) *
-             rains_practice_factor() * (hut ? 1.0 + hut->upgrade_effect("practice_pct") : 1.0);
+        f *= day.bell * MonkProfile::effect(monk.profile, "practice_gain") *
+             (monk.duty == "practice" ? 1.0 + day.duty_bonus : 1.0) * day.rains *
+             (hut ? 1.0 + hut->upgrade_effect("practice_pct") : 1.0);
     } else {
         f *= MonkProfile::effect(monk.profile, "calm_sensitivity");
     }
@@ -188,6 +196,7 @@ Dictionary MonkManager::summary() const {
     double calm_sum = 0.0, faith = 0.0;
     int housed = 0;
     bool camping = false;
+    const DayFactors day = _day_factors();
     for (const MonkRef& m : monks) {
         worst = std::max(worst, m->quality);
         if (m->kuti.valid() || m->is_camping()) {
@@ -195,7 +204,7 @@ Dictionary MonkManager::summary() const {
             ++housed;
         }
         camping |= m->is_camping();
-        faith += faith_of(*m);
+        faith += _faith_of(*m, day);
     }
     return Dictionary{{"count", int64_t(monks.size())},
                       {"quality", int64_t(worst)},
@@ -464,8 +473,9 @@ void MonkManager::_practice_day() {
     Resources* res = resources();
     if (res) {
         EventBus* b = bus();
+        const DayFactors day = _day_factors();
         for (const MonkRef& m : std::vector<MonkRef>(monks)) {
-            const double made = res->add_faith(faith_of(*m));
+            const double made = res->add_faith(_faith_of(*m, day));
             if (made <= 0.0 || !b) continue;
             const CanvasItem* place = m->kuti.get();
             if (!place) place = m->figure.get();

@@ -149,6 +149,15 @@ public:
     void exit_tree() override;
 
 private:
+    // What every monk's practice that day is multiplied by, read once for the whole roster.
+    struct DayFactors {
+        double duty_bonus = 0.0;
+        double bell = 1.0;
+        double rains = 1.0;
+    };
+    DayFactors _day_factors() const;
+    double _faith_of(const Monk& monk, const DayFactors& day) const;
+
     void _start();
     void _place_start_kuti();
     void _camp(const MonkRef& monk);

@@ -302,7 +302,7 @@ double VillageManager::add_faith(const String& id, double delta) {
     const double change = _change(*v, delta);
     v->faith += change;
     _book(change);
-    _refresh_view(*v);
+    _refresh_views_later();
     if (EventBus* b = bus()) b->village_changed.emit(v->id);
     _sync();
     return change;
@@ -318,6 +318,15 @@ double VillageManager::add_faith_all(double delta) {
 
 void VillageManager::mark_served(const String& id) {
     if (const VillageRef v = get_village(id)) v->last_served_day = today();
+}
+
+void VillageManager::_refresh_views_later() {
+    if (_views_pending) return;
+    _views_pending = true;
+    call_deferred([this] {
+        _views_pending = false;
+        for (const VillageRef& v : villages) _refresh_view(*v);
+    });
 }
 
 void VillageManager::_refresh_view(const Village& village) {

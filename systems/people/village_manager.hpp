@@ -104,6 +104,10 @@ public:
     void mark_served(const String& id);
     void join_era(int new_era);
     void _refresh_view(const Village& village);
+    // The captions after faith changes, once at the end of the frame: a day's practice gives
+    // faith monk by monk, and each caption needs laying out only once.
+    void _refresh_views_later();
+    bool _views_pending = false;
 
     // ---- the faith provider ----
     double add_faith_all(double delta) override;

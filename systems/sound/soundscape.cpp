@@ -13,6 +13,7 @@
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "services/sound.hpp"
+#include "systems/events/crisis_scenes.hpp"
 #include "systems/people/villager_spawner.hpp"
 
 namespace jv {
@@ -194,6 +195,26 @@ Dictionary Soundscape::era2_rites() const {
     return d;  // the ordination rite and the consecration are not on the map yet
 }
 
+// Some building of the build queue is being worked on at this moment.
+bool Soundscape::_building_now() const {
+    const auto* registry = registry_path.empty() ? nullptr : dynamic_cast<const BuildingRegistry*>(get_node(registry_path));
+    if (!registry) return false;
+    for (const Building* b : registry->queue())
+        if (b->being_built()) return true;
+    return false;
+}
+
+// The crisis scenes hold a burning building that still exists.
+bool Soundscape::_fire_now() const {
+    const auto* crises = crisis_scenes_path.empty() ? nullptr : dynamic_cast<const CrisisScenes*>(get_node(crisis_scenes_path));
+    return crises && crises->burning.get() != nullptr;
+}
+
+bool Soundscape::_flood_now() const {
+    const auto* crises = crisis_scenes_path.empty() ? nullptr : dynamic_cast<const CrisisScenes*>(get_node(crisis_scenes_path));
+    return crises && !crises->flood_cells.empty();
+}
+
 Dictionary Soundscape::state_layers() const {
     Dictionary level;
     const Dictionary layers = _cfg.get_dict("layers");
@@ -201,16 +222,11 @@ Dictionary Soundscape::state_layers() const {
         const Dictionary e = layers.get_dict(key);
         if (!e.get_string("layer").empty()) level.set(e.get_string("layer"), e.get_float("volume", 1.0));
     };
-    bool building = false;
-    if (Node* p = parent())
-        if (auto* registry = p->get<BuildingRegistry>("Entities/Buildings"))
-            for (Node* c : registry->children())
-                if (auto* b = dynamic_cast<Building*>(c); b && b->being_built()) {
-                    building = true;
-                    break;
-                }
-    if (building) put("construction");
+    // In this fixed order: a later state's layer of the same id sets its own level.
+    if (_building_now()) put("construction");
     if (festival_on) put("festival");
+    if (_fire_now()) put("fire");
+    if (_flood_now()) put("flood");
     const Dictionary rites = era2_rites();
     const GameClock* clock = game_clock();
     const int hour = clock ? clock->hour : 0;

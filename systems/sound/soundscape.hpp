@@ -25,6 +25,11 @@ public:
     // Real seconds since some fixed moment.
     using RealClock = std::function<double()>;
 
+    // The neighbours set in the scene, from this node; either may be missing (or "": none), and
+    // the construction, fire and flood layers then stay off.
+    String registry_path = "../Entities/Buildings";
+    String crisis_scenes_path = "../CrisisScenes";
+
     // `rng` and `clock` may be left empty: a generator seeded from entropy and the steady clock.
     explicit Soundscape(Rng* rng = nullptr, RealClock clock = {});
     ~Soundscape() override;
@@ -65,6 +70,9 @@ private:
         double lo, hi;
     };
     void _read();
+    bool _building_now() const;
+    bool _fire_now() const;
+    bool _flood_now() const;
     Pair _pair(const Dictionary& d, const char* key, Pair def, bool whole) const;
     void _read_signals();
     void _choose_track();

@@ -236,6 +236,34 @@ TEST_F(AgentTest, LanesQueueBehindTheSlowerAndLetOncomingWalkersPass) {
     for (int x = 0; x < 32; ++x) EXPECT_TRUE(Agent::lane_walkers_at({x, 20}).empty());
 }
 
+// A crowd that came to a stop on one spot (each held behind the same walker, none seeing the others
+// while they stood) sets off again as a whole once the way ahead is free: thirty walkers clear the
+// road in about the frames one walks it, not one walker a frame.
+TEST_F(AgentTest, AStoppedCrowdSetsOffAgainAsAWhole) {
+    Walker* ahead = spawn({5.3f, 20}, 6.0);
+    ahead->lane = 0.2;
+    ASSERT_TRUE(ahead->walk_to({6, 20}));
+    std::vector<Walker*> crowd;
+    for (int i = 0; i < 30; ++i) {
+        Walker* w = spawn({5, 20}, 6.0);
+        w->lane = 0.1 + 0.005 * i;
+        ASSERT_TRUE(w->walk_to({20, 20}));
+        crowd.push_back(w);
+    }
+    int frames = 0;
+    auto on_the_way = [&] {
+        return std::any_of(crowd.begin(), crowd.end(), [](Walker* w) { return w->is_walking(); });
+    };
+    while (on_the_way() && frames < 400) {
+        ahead->frame(0.05);
+        for (Walker* w : crowd) w->frame(0.05);
+        ++frames;
+    }
+    // Fifteen cells at six an hour are 50 frames of 0.05 hours; a little more for the start.
+    EXPECT_LT(frames, 60);
+    for (Walker* w : crowd) EXPECT_EQ(w->cell(), Vec2i(20, 20));
+}
+
 TEST_F(AgentTest, FacingFollowsTheHeadingWithHysteresis) {
     struct Case {
         const char* name;

@@ -352,6 +352,32 @@ TEST_F(VillagerTest, TheBodhiTreeTakesAFewAtOnceAndNobodyInTheRain) {
     EXPECT_EQ(wet->bodhi_spot(), Agent::NO_CELL);
 }
 
+// A wai that would still go on at the leave hour is not begun: the villager goes home from the gate
+// instead, so nobody of a far village starts home at nightfall.
+TEST_F(VillagerTest, NoWaiThatWouldRunPastTheLeaveHour) {
+    ASSERT_TRUE(place("bodhi_tree", {12, 16}));
+    set("bodhi_wai", "chance", 1.0);
+    set("bodhi_wai", "max_at_once", 4);
+    set("bodhi_wai", "hours", 3.0);
+    const int leave = int(rule("villagers", "leave_hour"));
+    struct Case {
+        int hour;
+        State after_gate;
+    };
+    // Walking in (about an hour) and a three-hour wai: in the morning it fits, late in the
+    // afternoon it would end after the leave hour.
+    for (const Case& c : {Case{9, State::TO_BODHI}, Case{leave - 3, State::TO_HOME}}) {
+        clock().hour = c.hour;
+        Villager* v = visitor();
+        ASSERT_EQ(v->state, State::TO_GATE) << "no seat: the gate";
+        ASSERT_TRUE(run(3.0, [&] { return v->state != State::TO_GATE; })) << c.hour;
+        EXPECT_EQ(v->state, c.after_gate) << c.hour;
+        EXPECT_EQ(donated.size(), 1u) << "the gate donation either way";
+        donated.clear();
+        v->send_home();
+    }
+}
+
 TEST_F(VillagerTest, ShelteredOnTheWayToTheGateItGoesBackThereAfterTheRain) {
     Building* roof = place("sala_small", SALA);
     ASSERT_TRUE(roof);

@@ -305,5 +305,43 @@ TEST(AStarGrid, RepeatedSearchesDoNotAllocate) {
     EXPECT_EQ(g_allocations.load(), 0);
 }
 
+
+// Connected regions answer what a search would, both ways, in every diagonal mode, and follow
+// cells flipped between questions.
+TEST(AStarGrid, ConnectedAnswersAsASearchBothWays) {
+    int joined = 0, apart = 0;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        AStarGrid grid = random_grid(seed);
+        std::mt19937 rng(seed * 104729u);
+        for (Mode mode : {Mode::ONLY_IF_NO_OBSTACLES, Mode::ALWAYS, Mode::NEVER}) {
+            grid.set_diagonal_mode(mode);
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 40; ++i) {
+                    const Vec2i a{int(rng() % 64), int(rng() % 64)}, b{int(rng() % 64), int(rng() % 64)};
+                    const bool there = !grid.get_id_path(a, b).empty();
+                    EXPECT_EQ(grid.are_connected(a, b), there) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+                    EXPECT_EQ(grid.are_connected(b, a), there);
+                    (there ? joined : apart) += 1;
+                }
+                // Flip a handful of cells: the next answers see them.
+                for (int k = 0; k < 60; ++k) {
+                    const Vec2i c{int(rng() % 64), int(rng() % 64)};
+                    grid.set_solid(c, !grid.is_solid(c));
+                }
+            }
+        }
+    }
+    EXPECT_GT(joined, 0);
+    EXPECT_GT(apart, 0);
+    AStarGrid small(Vec2i{3, 1});
+    EXPECT_TRUE(small.are_connected({0, 0}, {2, 0}));
+    small.set_solid({1, 0});
+    EXPECT_FALSE(small.are_connected({0, 0}, {2, 0}));
+    EXPECT_FALSE(small.are_connected({1, 0}, {1, 0})) << "a solid cell reaches nothing";
+    EXPECT_FALSE(small.are_connected({0, 0}, {5, 0})) << "out of bounds";
+    small.fill_solid(false);
+    EXPECT_TRUE(small.are_connected({0, 0}, {2, 0}));
+}
+
 }  // namespace
 }  // namespace jv

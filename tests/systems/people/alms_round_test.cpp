@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "agents/monk_figure.hpp"
 #include "buildings/building.hpp"
@@ -166,6 +167,88 @@ TEST_F(AlmsRoundTest, AMonkWithoutAWayThereAndBackStaysHome) {
     const double back = near.get_float("back");
     const double first_meal = rule("meals").get_array("hours").get_float(0);
     EXPECT_EQ(near.get_string("meal"), back <= first_meal ? "morning" : back < 12.0 ? "noon" : "late");
+}
+
+// Who sets out is what two searches (there and back) for each planned monk would say, whether the
+// ground is whole, a village cell is closed, a stretch of one village's road is cut or the temple is
+// shut in; the round reads the ground's connected stretches instead of searching.
+TEST_F(AlmsRoundTest, TheRoundSendsWhomTwoSearchesWouldSend) {
+    std::vector<MonkFigure*> f = housed(5);
+    alms().assigned = {{village(0), 2}, {village(1), 2}, {village(2), 1}};
+    const Vec2i gate = roads().gate;
+    const std::vector<Vec2i> to_third = paths().find_path(gate, villages().villages[2]->cell);
+    ASSERT_GT(to_third.size(), 4u);
+    const std::vector<std::vector<Vec2i>> cuts = {
+        {}, {villages().villages[1]->cell}, {to_third[to_third.size() / 2]}, {gate}};
+    std::vector<int> sends;
+    for (const std::vector<Vec2i>& cut : cuts) {
+        SCOPED_TRACE(cut.empty() ? String("whole ground") : "cut at " + std::to_string(cut[0].x) + "," + std::to_string(cut[0].y));
+        paths().block(cut);
+        std::map<String, std::vector<String>> expected;
+        for (const auto& [id, names] : alms().next_round()) {
+            const Vec2i cell = villages().find_village(id)->cell;
+            for (const String& name : names)
+                for (MonkFigure* m : f)
+                    if (m->display_name() == name && !paths().find_path(m->rest_cell, cell).empty() &&
+                        !paths().find_path(cell, m->rest_cell).empty())
+                        expected[id].push_back(name);
+        }
+        int sent = 0;
+        for (const auto& [id, names] : expected) sent += int(names.size());
+        EXPECT_EQ(alms().start_round(), sent);
+        sends.push_back(sent);
+        for (size_t i = 0; i < villages().villages.size(); ++i)
+            EXPECT_EQ(alms().today_of(village(i)), expected[village(i)]) << village(i);
+        paths().unblock(cut);
+    }
+    EXPECT_EQ(sends[0], 5);
+    EXPECT_LT(sends[1], sends[0]) << "the closed village is not walked to";
+}
+
+// A trip sets out at the round hour when it can be back by the return hour, earlier when it is
+// longer, but never before the monks rise, even when it then comes back late.
+TEST_F(AlmsRoundTest, LongTripsSetOutEarlyEnoughButNotBeforeTheMonksRise) {
+    const double hour = alms_value("hour"), back_by = alms_value("back_by_hour");
+    const double rise = AlmsRound::rising_hour();
+    ASSERT_LT(rise, hour) << "the monks rise before the round hour";
+    const struct {
+        double trip, leave;
+    } cases[] = {{0.5, hour},
+                 {back_by - hour, hour},
+                 {back_by - hour + 0.75, hour - 0.75},
+                 {back_by - rise, rise},
+                 {back_by - rise + 0.5, rise}};
+    for (const auto& c : cases) EXPECT_NEAR(AlmsRound::leave_hour_for(c.trip), c.leave, 1e-9) << c.trip;
+}
+
+// On "beta" Don Kaeo lies farther than a monk walks there and back between the round hour and the
+// return hour, even at his fastest: its monks set out early and are home by the return hour, as the
+// trip information says; the near village's monk leaves at the round hour.
+TEST_F(AlmsRoundTest, TheFarVillagesMonksAreBackByTheReturnHour) {
+    std::vector<MonkFigure*> f = housed(3);
+    ASSERT_EQ(village(1), "don_kaeo");
+    const double hour = alms_value("hour"), back_by = alms_value("back_by_hour");
+    const Dictionary trip = alms().trip_info(village(1));
+    EXPECT_GT(trip.get_float("hours"), back_by - hour) << "too long from the round hour";
+    EXPECT_LT(trip.get_float("leave"), hour);
+    EXPECT_NEAR(trip.get_float("back"), trip.get_float("leave") + trip.get_float("hours"), 1e-9);
+    EXPECT_LE(trip.get_float("back"), back_by + 1e-9);
+    EXPECT_NE(trip.get_string("meal"), "late");
+    EXPECT_DOUBLE_EQ(alms().trip_info(village(0)).get_float("leave"), hour);
+
+    alms().assigned = {{village(0), 1}, {village(1), 2}, {village(2), 0}};
+    std::map<const MonkFigure*, double> set_out, back;
+    events().alms_set_out.connect([&](MonkFigure* m, Vec2i) { set_out[m] = clock().time_of_day(); });
+    events().alms_returned.connect([&](MonkFigure* m, const String&, double) { back[m] = clock().time_of_day(); });
+    clock().hour = 2;
+    while (clock().hour < 11) clock().fast_forward(0.02);
+    ASSERT_EQ(back.size(), 3u) << "all three walked their round";
+    int early = 0;
+    for (const auto& [m, at] : back) {
+        EXPECT_LE(at, back_by + 0.05) << m->display_name() << " set out at " << set_out[m];
+        early += set_out[m] < hour - 0.01;
+    }
+    EXPECT_EQ(early, 2) << "the two for Don Kaeo";
 }
 
 TEST_F(AlmsRoundTest, EachFurtherMonkBringsLessAndTheStreakRaisesTheFaith) {

@@ -1,14 +1,22 @@
 // Soundscape: hour spans, the music schedule and its gaps (and the retry after a track that
-// cannot play), the hour and rain layers, the rain plan and its announcements, cues, and bad
-// settings.
+// cannot play), the hour and rain layers, the rain plan and its announcements, cues, bad
+// settings, and the state layers of building work and of the crises (also as the packaged crises
+// scenario plays them).
 
 #include <gtest/gtest.h>
 
+#include "app/scenario/scenario_file.hpp"
+#include "app/scenario/scenario_runner.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_registry.hpp"
 #include "engine/core/rng.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/io/paths.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "services/sound.hpp"
+#include "systems/events/crisis_scenes.hpp"
 #include "systems/sound/soundscape.hpp"
 #include "tests/support/world_env.hpp"
 
@@ -226,6 +234,82 @@ TEST_F(SoundscapeTest, BadSettingsTakeTheirDefaultsWithALogLine) {
     for (const auto& l : log().lines())
         if (l.level == LogLevel::ERROR && l.text.rfind("Soundscape:", 0) == 0) ++lines;
     EXPECT_GE(lines, 4);
+}
+
+// The state layers, in their fixed order: construction while a queued building is worked on, fire
+// while the crisis scenes hold a burning building that still exists, flood while water lies. A
+// freed burning building, a missing crisis scenes node or registry leave their layers off, quietly.
+TEST_F(SoundscapeTest, TheStateLayersFollowTheWorkAndTheCrises) {
+    Soundscape& s = make();
+    auto* crises = world()->get<CrisisScenes>(CrisisScenes::NODE_NAME);
+    ASSERT_NE(crises, nullptr);
+    EXPECT_TRUE(s.state_layers().empty());
+
+    auto* registry = world()->get<BuildingRegistry>("Entities/Buildings");
+    Building* site = registry->place("kuti", {15, 17}, 0, true);
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(registry->queue().size(), 1u);
+    site->set_being_built(true);
+    auto kitchen = std::make_unique<Building>();
+    kitchen->setup("kitchen", {24, 41}, 0);
+    crises->burning = kitchen.get();
+    crises->flood_cells = {Vec2i{30, 30}, Vec2i{31, 30}};
+    s.update_ambient();
+    for (const char* layer : {"construction", "fire", "flood"}) EXPECT_TRUE(s.ambient_now.has(layer)) << layer;
+    EXPECT_DOUBLE_EQ(s.ambient_now.get_float("construction"), 0.8);
+    EXPECT_DOUBLE_EQ(s.ambient_now.get_float("fire"), 1.0);
+
+    // A building not being worked on this moment makes no building sounds.
+    site->set_being_built(false);
+    EXPECT_FALSE(s.state_layers().has("construction"));
+    site->set_being_built(true);
+
+    kitchen.reset();
+    EXPECT_FALSE(s.state_layers().has("fire"));
+    EXPECT_TRUE(s.state_layers().has("flood"));
+    s.crisis_scenes_path = "../NoCrisisScenes";
+    s.registry_path = "";
+    EXPECT_TRUE(s.state_layers().empty());
+    s.crisis_scenes_path = "../CrisisScenes";
+    crises->flood_cells.clear();
+    EXPECT_FALSE(s.state_layers().has("flood"));
+    for (const auto& l : log().lines()) EXPECT_NE(l.level, LogLevel::ERROR) << l.text;
+}
+
+// The packaged crises scenario: while its flood lies the flood layer plays, while its kitchen burns
+// the fire layer, and each stops when its crisis is over.
+class SoundscapeScenario : public test::JorvaneTest {};
+
+TEST_F(SoundscapeScenario, TheCrisesScenarioPlaysTheFireAndFloodLayers) {
+    ScenarioRunner::Options o;
+    o.quiet = true;
+    o.days = 6;
+    test::TempDir out;
+    o.out_dir = out.path();
+    ScenarioRunner run(ScenarioFile::read(Paths::data_path("tests/scenarios/crises.json")), o);
+    ASSERT_TRUE(run.start()) << run.message();
+    auto* scape = run.world()->get<Soundscape>(Soundscape::NODE_NAME);
+    auto* crises = run.world()->get<CrisisScenes>(CrisisScenes::NODE_NAME);
+    ASSERT_TRUE(scape && crises);
+    int flood_heard = 0, fire_heard = 0, flood_wrong = 0, fire_wrong = 0;
+    while (!run.finished()) {
+        run.step();
+        // Two re-checks a second: a layer may lag its state by one half second.
+        if (run.frames() % 30 != 0) continue;
+        const bool flood = scape->ambient_now.has("flood"), fire = scape->ambient_now.has("fire");
+        flood_heard += flood && !crises->flood_cells.empty();
+        fire_heard += fire && crises->burning.get() != nullptr;
+        flood_wrong += flood != !crises->flood_cells.empty();
+        fire_wrong += fire != (crises->burning.get() != nullptr);
+    }
+    EXPECT_EQ(run.exit_code(), 0) << run.message();
+    EXPECT_GT(flood_heard, 0);
+    EXPECT_GT(fire_heard, 0);
+    // Sampled on the re-check's own beat: the layers never disagree with the crises.
+    EXPECT_LE(flood_wrong, 1);
+    EXPECT_LE(fire_wrong, 1);
+    EXPECT_FALSE(scape->ambient_now.has("flood"));
+    EXPECT_FALSE(scape->ambient_now.has("fire"));
 }
 
 }  // namespace
