@@ -131,12 +131,6 @@ void AgentInfo::ready() {
         _links.push_back(b->icon_legend_toggle_requested.connect(this, [this] { toggle_legend(); }));
 }
 
-void AgentInfo::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    Control::exit_tree();
-}
-
 Object* AgentInfo::agent_at(Vec2 screen) const {
     SceneTree* t = tree();
     if (!t) return nullptr;

@@ -46,7 +46,6 @@ public:
 
     AgentInfo();
     void ready() override;
-    void exit_tree() override;
     void process(double delta) override;
 
     Object* agent_at(Vec2 screen) const override;

@@ -23,6 +23,14 @@ Button* round(HBoxContainer* row, const char* name, const char* text) {
     b->set_custom_minimum_size({float(AlmsControls::BUTTON_SIZE), float(AlmsControls::BUTTON_SIZE)});
     b->add_theme_font_size_override("font_size", Fonts::CAPTION);
     Palette::round_button(b, AlmsControls::BUTTON_SIZE / 2);
+    // The round look keeps the theme's boxes; without their margins the button stays 18 by 18.
+    for (const char* state : {"normal", "hover", "pressed", "hover_pressed", "disabled"}) {
+        const auto* flat = dynamic_cast<const StyleBoxFlat*>(b->theme_stylebox(state));
+        if (!flat) continue;
+        auto copy = std::make_shared<StyleBoxFlat>(*flat);
+        copy->set_content_margin_all(0);
+        b->add_theme_stylebox_override(state, copy);
+    }
     return b;
 }
 
@@ -33,6 +41,7 @@ void light(Button* b) {
         box->border_color = Palette::HEAD;
         box->set_border_width_all(1);
         box->set_corner_radius_all(float(AlmsControls::BUTTON_SIZE / 2));
+        box->set_content_margin_all(0);
         b->add_theme_stylebox_override(state, box);
     }
     b->add_theme_color_override("font_color", Palette::PAPER_LIGHT);

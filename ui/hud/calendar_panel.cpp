@@ -344,12 +344,6 @@ void CalendarPanel::ready() {
     }));
 }
 
-void CalendarPanel::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    VBoxContainer::exit_tree();
-}
-
 void CalendarPanel::set_folded(bool folded) {
     _folded = folded;
     _strip->set_visible(!folded);

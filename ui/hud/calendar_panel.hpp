@@ -75,7 +75,6 @@ public:
 
     CalendarPanel();
     void ready() override;
-    void exit_tree() override;
 
     bool is_folded() const { return _folded; }
     void set_folded(bool folded);

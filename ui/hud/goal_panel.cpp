@@ -93,12 +93,6 @@ void GoalPanel::ready() {
         this, [this](int era, const String& state, int days) { on_petition(era, state, days); }));
 }
 
-void GoalPanel::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    PanelContainer::exit_tree();
-}
-
 void GoalPanel::auto_fold(float visible_height) {
     if (_player_chose) return;
     const bool fold = visible_height < GOALS_AUTO_FOLD_HEIGHT;

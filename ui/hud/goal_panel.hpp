@@ -25,7 +25,6 @@ public:
 
     GoalPanel();
     void ready() override;
-    void exit_tree() override;
 
     // The screen's visible height now: folds below GOALS_AUTO_FOLD_HEIGHT until the player chose.
     void auto_fold(float visible_height);

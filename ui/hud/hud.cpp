@@ -331,6 +331,7 @@ void HUD::_build_layout() {
     dim->set_visible(false);
     _dialog->reparent(dialog);
     _dialog->set_dim(dim);
+    _dialog->screen_size = [this] { return ui_area(); };
     _dialog->count_changed.connect(this, [this](int n) {
         if (_notices) _notices->set_request_count(n);
     });

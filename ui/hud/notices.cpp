@@ -124,12 +124,6 @@ void Notices::ready() {
     }));
 }
 
-void Notices::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    HBoxContainer::exit_tree();
-}
-
 void Notices::set_warning(const std::string& key, const std::string& text) {
     auto it = std::find_if(_warnings.begin(), _warnings.end(), [&](const auto& w) { return w.first == key; });
     if (text.empty()) {

@@ -25,7 +25,6 @@ public:
 
     Notices();
     void ready() override;
-    void exit_tree() override;
 
     // A text sets the warning `key` (keeping its place); an empty text removes it.
     void set_warning(const std::string& key, const std::string& text);

@@ -66,12 +66,6 @@ void ProjectPanel::ready() {
         _links.push_back(b->build_queue_changed.connect(this, [this](const Array& p) { on_queue(p); }));
 }
 
-void ProjectPanel::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    PanelContainer::exit_tree();
-}
-
 void ProjectPanel::on_queue(const Array& projects) {
     std::vector<int64_t> ids;
     ids.reserve(projects.size());

@@ -27,7 +27,6 @@ public:
 
     ProjectPanel();
     void ready() override;
-    void exit_tree() override;
 
     void on_queue(const Array& projects);
     // The arrows: fully shown on touch screens, else only in the row under the pointer.

@@ -73,12 +73,6 @@ void QuestPanel::ready() {
             this, [this](const Dictionary& quest, int have, int need) { on_quest(quest, have, need); }));
 }
 
-void QuestPanel::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    PanelContainer::exit_tree();
-}
-
 void QuestPanel::handle_gui_input(const InputEvent& event) {
     if (event.type() != InputEventType::MOUSE_BUTTON) return;
     const auto& mb = static_cast<const InputEventMouseButton&>(event);

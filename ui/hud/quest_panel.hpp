@@ -22,7 +22,6 @@ public:
 
     QuestPanel();
     void ready() override;
-    void exit_tree() override;
     void handle_gui_input(const InputEvent& event) override;
 
     void on_quest(const Dictionary& quest, int have, int need);

@@ -54,12 +54,6 @@ void RequestDialog::ready() {
         _links.push_back(b->requests_changed.connect(this, [this](const Array& list) { show_requests(list); }));
 }
 
-void RequestDialog::exit_tree() {
-    for (Connection& c : _links) c.disconnect();
-    _links.clear();
-    PanelContainer::exit_tree();
-}
-
 void RequestDialog::set_dim(Control* dim) {
     _dim = dim;
     if (!dim) return;
@@ -176,7 +170,11 @@ void RequestDialog::_add_card(const Dictionary& request) {
 
 void RequestDialog::open() {
     if (_count == 0) return;
-    if (_dim) _dim->set_visible(true);
+    if (_dim) {
+        // The whole interface area, whatever the layer's own idea of the screen.
+        if (screen_size) _dim->set_custom_minimum_size(screen_size());
+        _dim->set_visible(true);
+    }
     set_visible(true);
     reset_size();
     _centre();
@@ -204,9 +202,8 @@ void RequestDialog::size_changed() {
 }
 
 void RequestDialog::_centre() {
-    const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr;
-    if (!vp) return;
-    const Vec2 screen = vp->virtual_size();
+    const Vec2 screen = screen_size ? screen_size() : parent_area_size();
+    if (screen.x <= 0.0f || screen.y <= 0.0f) return;
     const Vec2 at{std::round((screen.x - size().x) * 0.5f), std::round((screen.y - size().y) * 0.5f)};
     if (at != position()) set_position(at);
 }

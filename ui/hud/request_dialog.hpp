@@ -23,7 +23,6 @@ public:
 
     RequestDialog();
     void ready() override;
-    void exit_tree() override;
 
     // The full-screen dim under the panel; a press on it closes the dialog.
     void set_dim(Control* dim);
@@ -36,6 +35,9 @@ public:
     int count() const { return _count; }
     bool paused_by_dialog() const { return _paused_by_dialog; }
     VBoxContainer* box() const { return _box; }
+
+    // The interface area it centres in (the play screen's); the parent's area without it.
+    std::function<Vec2()> screen_size;
 
     // The number of requests shown changed.
     Signal<int> count_changed;
