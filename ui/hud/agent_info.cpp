@@ -139,10 +139,20 @@ Object* AgentInfo::agent_at(Vec2 screen) const {
     const float zoom = view.x.length();
     Agent* best = nullptr;
     float best_d = 0.0f;
+    // Walkers share a few parents: their transform and visibility are worked out once per parent.
+    const Node* last_parent = nullptr;
+    Transform2D parent_xf;
+    bool parent_shown = false;
     for (Node* n : t->group_nodes(GameClock::AGENTS_GROUP)) {
         auto* a = dynamic_cast<Agent*>(n);
-        if (!a || !a->is_visible_in_tree()) continue;
-        const Vec2 centre = view.xform(a->global_transform().xform(a->body_centre()));
+        if (!a || !a->is_visible()) continue;
+        if (a->parent() != last_parent) {
+            last_parent = a->parent();
+            parent_shown = a->is_visible_in_tree();  // it is visible itself: this asks its ancestors
+            parent_xf = view * (a->global_transform() * a->transform().affine_inverse());
+        }
+        if (!parent_shown) continue;
+        const Vec2 centre = parent_xf.xform(a->transform().xform(a->body_centre()));
         const float d = (centre - screen).length();
         if (d > float(a->pick_radius()) * zoom) continue;
         if (!best || d < best_d) {

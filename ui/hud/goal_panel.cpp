@@ -148,6 +148,28 @@ void GoalPanel::_view() {
                     Variant(int64_t(_petition_days)), Variant(_title), Variant(_tip)};
     if (key == _shown_key) return;
     _shown_key = key.duplicate(true);
+    // Only the progress moved: the rows are updated in place.
+    Array layout{Variant(int64_t(_era)), Variant(_all_met), Variant(_petition_state), Variant(int64_t(_petition_days)),
+                 Variant(_title), Variant(_tip)};
+    for (size_t i = 0; i < _goals.size(); ++i) {
+        const Dictionary g = _goals[i].as_dict();
+        layout.push_back(g.get("key", ""));
+        layout.push_back(g.get("label", ""));
+        layout.push_back(whole(g, "need"));
+        layout.push_back(g.get("met", false));
+    }
+    if (layout == _shown_layout && _rows.size() == _goals.size() && !_rows.empty()) {
+        for (size_t i = 0; i < _goals.size(); ++i) {
+            const Dictionary goal = _goals[i].as_dict();
+            const int64_t need = whole(goal, "need");
+            const int64_t have = std::clamp<int64_t>(whole(goal, "have"), 0, std::max<int64_t>(need, 0));
+            PanelWidgets::set_progress(_rows[i].progress, have, need, goal.get("met", false).as_bool(false));
+            _rows[i].count->set_text(std::to_string(have) + "/" + std::to_string(std::max<int64_t>(need, 0)));
+        }
+        return;
+    }
+    _shown_layout = layout;
+    _rows.clear();
     ++_rebuilds;
     // The petition button may be the one whose press led here: freed at the end of the frame.
     PanelWidgets::retire_children(_box);
@@ -208,6 +230,7 @@ void GoalPanel::_view() {
         count->set_horizontal_alignment(TextAlign::RIGHT);
         count->set_custom_minimum_size({COUNT_WIDTH, 0});
         count->set_mouse_filter(MouseFilter::IGNORE);
+        _rows.push_back({progress, count});
     }
 }
 

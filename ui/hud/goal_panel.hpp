@@ -15,6 +15,7 @@
 namespace jv {
 
 class Button;
+class Label;
 class VBoxContainer;
 
 class GoalPanel : public PanelContainer {
@@ -65,6 +66,12 @@ private:
     int _petition_days = 0;
     String _title, _tip;
     Array _shown_key;
+    Array _shown_layout;  // the same without the goals' progress: rows can be updated in place
+    struct GoalRow {
+        Control* progress = nullptr;
+        Label* count = nullptr;
+    };
+    std::vector<GoalRow> _rows;
     int _rebuilds = 0;
     std::vector<Connection> _links;
 };

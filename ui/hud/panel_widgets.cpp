@@ -29,6 +29,13 @@ SegmentRow::SegmentRow(int count, int filled, Color color)
     set_v_size_flags(SizeFlags::SHRINK_CENTER);
 }
 
+void SegmentRow::set_filled(int filled) {
+    const int f = std::clamp(filled, 0, _count);
+    if (f == _filled) return;
+    _filled = f;
+    queue_redraw();
+}
+
 void SegmentRow::draw(Canvas& canvas) {
     if (_count <= 0) return;
     const float h = LEAST.y;
@@ -64,6 +71,14 @@ std::unique_ptr<Control> PanelWidgets::progress(int64_t have, int64_t need, bool
     const int64_t shown = std::clamp<int64_t>(have, 0, need);
     if (need <= GOAL_SEGMENTS_MAX) return std::make_unique<SegmentRow>(int(need), int(shown), color);
     return std::make_unique<ThinBar>(double(shown) / double(need), color);
+}
+
+void PanelWidgets::set_progress(Control* widget, int64_t have, int64_t need, bool met) {
+    if (auto* segments = dynamic_cast<SegmentRow*>(widget)) {
+        segments->set_filled(int(std::clamp<int64_t>(have, 0, std::max<int64_t>(need, 0))));
+    } else if (auto* bar = dynamic_cast<ThinBar*>(widget)) {
+        bar->set_value(need <= 0 ? (met ? 1.0 : 0.0) : double(std::clamp<int64_t>(have, 0, need)) / double(need));
+    }
 }
 
 std::unique_ptr<Label> PanelWidgets::row_label(const std::string& text, float least_width, Color color) {

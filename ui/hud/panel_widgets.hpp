@@ -22,6 +22,7 @@ public:
     SegmentRow(int count, int filled, Color color);
     int count() const { return _count; }
     int filled() const { return _filled; }
+    void set_filled(int filled);
 
 protected:
     void draw(Canvas& canvas) override;
@@ -55,6 +56,8 @@ public:
     // thin bar, full when met. `have` is held to 0…need.
     static constexpr int GOAL_SEGMENTS_MAX = 10;
     static std::unique_ptr<Control> progress(int64_t have, int64_t need, bool met, Color color);
+    // Moves a widget made by `progress` to a new `have` (same need and colour).
+    static void set_progress(Control* widget, int64_t have, int64_t need, bool met);
     // A label in the small size with a least width; it clips its text when a width is given.
     static std::unique_ptr<Label> row_label(const std::string& text, float least_width = 0.0f,
                                             Color color = Palette::INK);
