@@ -254,7 +254,7 @@ void AgentInfo::_build_legend() {
         b->set_toggle_mode(true);
         b->set_focus_mode(FocusMode::NONE);
         b->add_theme_font_size_override("font_size", Fonts::CAPTION);
-        Cards::paper_toggle(b);
+        Palette::round_button(b, 4);
         return b;
     };
     _tab_icons = tab("LegendTab_icons", "LEGEND_TAB_ICONS");

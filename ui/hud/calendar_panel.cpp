@@ -380,8 +380,6 @@ float CalendarPanel::widest_width() const {
         if (!c || c == _title_row || !c->is_visible()) continue;
         w = std::max(w, c->minimum_size().x);
     }
-    // The year strip counts folded too: the column keeps one width.
-    w = std::max(w, _strip->minimum_size().x);
     float margins = 0.0f;
     if (const auto* frame = dynamic_cast<const Control*>(parent()))
         if (const StyleBox* box = frame->theme_stylebox("panel"))
@@ -406,9 +404,20 @@ void CalendarPanel::_fit_title() {
     float rest = 0.0f;
     for (Control* c : {static_cast<Control*>(_days_chip), static_cast<Control*>(_go_see)})
         if (c->is_visible()) rest += c->minimum_size().x + 4.0f;
-    const float room = std::max(20.0f, _title_room - rest);
-    const float one_line = _fold->theme_font().string_size(_fold->text(), float(Fonts::TEXT)).x +
-                           (_fold->icon() ? 20.0f : 0.0f);
+    float room = std::max(20.0f, _title_room - rest);
+    Font& font = _fold->theme_font();
+    const String& text = _fold->text();
+    const float icon = _fold->icon() ? 20.0f : 0.0f;
+    const float one_line = font.string_size(text, float(Fonts::TEXT)).x + icon;
+    // Wrapped only at blanks, never narrower than its widest word (a Thai name is one word).
+    float widest_word = 0.0f;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(' ', start);
+        if (end == String::npos) end = text.size();
+        widest_word = std::max(widest_word, font.string_size(text.substr(start, end - start), float(Fonts::TEXT)).x);
+        start = end + 1;
+    }
+    room = std::max(room, widest_word + icon);
     const bool wrap = one_line > room;
     _fold->set_autowrap(wrap);
     _fold->set_custom_minimum_size({wrap ? room : 0.0f, 0});

@@ -292,6 +292,8 @@ void HUD::_build_layout() {
     // f. The build queue, hidden until there are projects.
     _project_panel->reparent(column);
     _project_panel->set_visible(false);
+    // The toast floats above the column, so a short screen's open sheet does not hide it.
+    if (Node* toast = _root->get_node("Toast")) _root->move_child(toast, _root->child_count() - 1);
     // g. Retired panels in a holder that is never shown.
     auto* retired = _root->make_child<Control>("Retired");
     retired->set_visible(false);
@@ -321,6 +323,7 @@ void HUD::_build_layout() {
         auto* food = world ? dynamic_cast<FoodSystem*>(world->get_node(FoodSystem::NODE_NAME)) : nullptr;
         return food ? food->monks_supported() : 0;
     };
+    _notices->monk_line_shown = [this] { return _monk_label && _monk_label->is_visible(); };
     _notices->content_changed.connect(this, [this] { _left_queued = true; });
     _quest_panel = _left_column->add_child(std::make_unique<QuestPanel>());
     _quest_panel->content_changed.connect(this, [this] { _left_queued = true; });

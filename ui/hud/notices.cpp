@@ -118,7 +118,7 @@ void Notices::ready() {
                                                      {{"free", free_kutis}, {"supported", supported}});
         if (_transfer_line) {
             _transfer_line->set_text(_transfer_status);
-            _transfer_line->set_visible(true);
+            _transfer_line->set_visible(!monk_line_shown || monk_line_shown());
         }
         set_warning("transfer", status == "no_kuti" ? _transfer_status : std::string());
     }));

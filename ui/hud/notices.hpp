@@ -43,6 +43,8 @@ public:
     std::function<void(const std::string&)> toast;
     // The monks the food supports (0 without a food system), for the transfer text.
     std::function<int()> monks_supported;
+    // Whether the monks line the transfer line follows is shown (the line shows only with it).
+    std::function<bool()> monk_line_shown;
     // The content changed (the left column re-sizes).
     Signal<> content_changed;
 

@@ -11,6 +11,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/flow_container.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/scroll_container.hpp"
+#include "engine/ui/style_box.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/game_settings.hpp"
@@ -44,7 +46,9 @@ void answer(int64_t id, const String& option) {
 RequestDialog::RequestDialog() : PanelContainer("RequestPanel") {
     Cards::paper(this);
     set_visible(false);
-    _box = make_child<VBoxContainer>("RequestBox");
+    // The cards scroll when they are taller than the screen (a phone held sideways).
+    _scroll = make_child<ScrollContainer>("RequestScroll");
+    _box = _scroll->make_child<VBoxContainer>("RequestBox");
     _box->set_separation(6);
     _box->set_mouse_filter(MouseFilter::IGNORE);
 }
@@ -105,6 +109,22 @@ void RequestDialog::show_requests(const Array& requests) {
         if (i > 0) _box->add_child(Cards::rule());
         _add_card(cards[i]);
     }
+    _fit();
+}
+
+void RequestDialog::_fit() {
+    _box->update_minimum_size();
+    const Vec2 content = _box->minimum_size();
+    const Vec2 screen = screen_size ? screen_size() : parent_area_size();
+    float room = content.y;
+    if (screen.y > 0.0f) {
+        const StyleBox* panel = theme_stylebox("panel");
+        const float frame = panel ? panel->content_margin(Side::TOP) + panel->content_margin(Side::BOTTOM) : 0.0f;
+        room = std::max(80.0f, std::min(content.y, screen.y - 2.0f * MARGIN - frame));
+    }
+    // Room beside the cards for the scroll bar when they scroll.
+    const float bar = room < content.y ? 10.0f : 0.0f;
+    _scroll->set_custom_minimum_size({content.x + bar, room});
     reset_size();
     _centre();
 }
@@ -176,8 +196,7 @@ void RequestDialog::open() {
         _dim->set_visible(true);
     }
     set_visible(true);
-    reset_size();
-    _centre();
+    _fit();
     GameClock* clock = game_clock();
     const bool pause = GameSettings::get_value(GameSettings::PAUSE_ON_REQUESTS, true).as_bool(true);
     if (clock && clock->speed_index > 0 && pause && !_paused_by_dialog) {

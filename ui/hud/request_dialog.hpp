@@ -20,6 +20,7 @@ class RequestDialog : public PanelContainer {
 public:
     static constexpr float CARD_WIDTH = 230.0f;
     static constexpr float TITLE_LEAST = 174.0f;
+    static constexpr float MARGIN = 8.0f;  // least room kept above and below on a short screen
 
     RequestDialog();
     void ready() override;
@@ -47,9 +48,11 @@ protected:
 
 private:
     void _centre();
+    void _fit();
     void _add_card(const Dictionary& request);
 
     VBoxContainer* _box = nullptr;
+    Control* _scroll = nullptr;
     Control* _dim = nullptr;
     Array _shown;
     int _count = 0;

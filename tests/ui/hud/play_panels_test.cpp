@@ -213,6 +213,9 @@ TEST_F(NoticesTest, WarningsKeepTheOrderTheyWereFirstRaisedIn) {
     EXPECT_EQ(notices->warnings()[0].first, "transfer");
     // Statuses that are not a warning clear theirs; the transfer line shows the status.
     bus()->transfer_status_changed.emit("wait", 2);
+    EXPECT_FALSE(part<Label>("TransferLine")->is_visible()) << "the monks line is hidden here, and the line with it";
+    part<Label>("MonkLabel")->set_visible(true);
+    bus()->transfer_status_changed.emit("wait", 2);
     bus()->boy_request_status_changed.emit("card", 1);
     EXPECT_EQ(notices->warnings().size(), 1u);
     auto* line = part<Label>("TransferLine");
