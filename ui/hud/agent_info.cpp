@@ -39,6 +39,9 @@ String upper(String s) {
     return s;
 }
 
+// The text of a key made of a prefix and an id in capitals ("ACT_" and "sweep": "ACT_SWEEP").
+String keyed(const char* prefix, const String& id) { return tr(String(prefix) + upper(id)); }
+
 // The activity's icon, drawn centred in a 16 px box.
 class IconBox : public Control {
 public:
@@ -93,7 +96,7 @@ String AgentInfo::day_word_key(const String& kind, const String& activity) {
 String AgentInfo::heading_text(const String& kind) {
     // "WHO_VILLAGER" names one villager ("Villager {village}"): here it heads the kind, so its
     // placeholders are left empty.
-    String text = tr("WHO_" + upper(kind));
+    String text = keyed("WHO_", kind);
     String out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -320,11 +323,11 @@ void AgentInfo::_build_legend() {
             const String activity = e.get("activity", "").as_string("");
             String words = tr(day_word_key(kind, activity));
             const String others = e.get("others", "").as_string("");
-            if (!others.empty()) words += " / " + tr("ACT_" + upper(others));
+            if (!others.empty()) words += " / " + keyed("ACT_", others);
             const String place = e.get("place", "").as_string("");
-            if (!place.empty()) words += " \xC2\xB7 " + tr("PLACE_" + upper(place));
+            if (!place.empty()) words += " \xC2\xB7 " + keyed("PLACE_", place);
             const String when = e.get("when", "").as_string("");
-            if (!when.empty()) words += " (" + tr("WHEN_" + upper(when)) + ")";
+            if (!when.empty()) words += " (" + keyed("WHEN_", when) + ")";
             _icon_line(line, activity, words);
         }
     }

@@ -43,6 +43,9 @@ String upper(String s) {
     return s;
 }
 
+// The text of a key made of a prefix and an id in capitals ("ACT_" and "sweep": "ACT_SWEEP").
+String keyed(const char* prefix, const String& id) { return tr(String(prefix) + upper(id)); }
+
 Dictionary time_section() { return data() ? data()->balance.get("time", Variant()).as_dict() : Dictionary(); }
 
 // Logs a message once per run for each distinct text.
@@ -135,7 +138,7 @@ void YearStrip::refresh() {
     for (int r = 0; r < months; ++r) {
         Row row;
         row.season = seasons[size_t(r % n_seasons)].as_string("");
-        row.label = tr("SEASON_SHORT_" + upper(row.season));
+        row.label = keyed("SEASON_SHORT_", row.season);
         row.days.resize(size_t(_days));
         for (int d = 0; d < _days; ++d) {
             Day& day = row.days[size_t(d)];
@@ -210,7 +213,7 @@ std::string YearStrip::tooltip_at(Vec2 local) const {
     const Row& row = _rows[size_t(r)];
     const Day& day = row.days[size_t(c)];
     const bool rains = !_rains.empty() && row.season == _rains;
-    std::string first = fmt("CAL_DAY", {{"season", tr("SEASON_" + upper(row.season))}, {"day", c + 1}});
+    std::string first = fmt("CAL_DAY", {{"season", keyed("SEASON_", row.season)}, {"day", c + 1}});
     if (day.holy) first += " \xC2\xB7 " + tr("CAL_WAN_PHRA");
     if (rains) first += " \xC2\xB7 " + tr("CAL_RAINS");
     std::string out = first;

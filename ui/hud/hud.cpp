@@ -361,7 +361,8 @@ void HUD::_build_layout() {
                 String season = clock->season();
                 for (char& c : season)
                     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-                show_toast(TranslationServer::format(tr("NOTIFY_SEASON"), {{"season", tr("SEASON_" + season)}}));
+                const String season_key = "SEASON_" + season;
+                show_toast(TranslationServer::format(tr("NOTIFY_SEASON"), {{"season", tr(season_key)}}));
             }
         }));
     }
@@ -536,8 +537,9 @@ void HUD::_toast_frame(double delta) {
     _toast_left -= delta;
     auto* panel = dynamic_cast<Control*>(_toast->parent());
     if (!panel) return;
-    panel->set_visible(_toast_left > 0.0);
-    if (_toast_left > 0.0) _place_toast();
+    const bool shown = _toast_left > 0.0 && !_toast->text().empty();
+    panel->set_visible(shown);
+    if (shown) _place_toast();
 }
 
 void HUD::set_warning(const std::string& key, const std::string& text) {

@@ -28,6 +28,9 @@ String upper(String s) {
     return s;
 }
 
+// The text of a key made of a prefix and an id in capitals ("ACT_" and "sweep": "ACT_SWEEP").
+String keyed(const char* prefix, const String& id) { return tr(String(prefix) + upper(id)); }
+
 // A picture centred in a round button, letting the mouse through.
 Control* centred_picture(Button* b, TextureRef tex, float size) {
     auto* rect = b->make_child<TextureRect>("Picture");
@@ -109,12 +112,12 @@ void Notices::ready() {
     EventBus* b = bus();
     if (!b) return;
     _links.push_back(b->boy_request_status_changed.connect(this, [this](const String& status, int free_beds) {
-        _boys_status = TranslationServer::format(tr("BOYS_STATUS_" + upper(status)), {{"beds", free_beds}});
+        _boys_status = TranslationServer::format(keyed("BOYS_STATUS_", status), {{"beds", free_beds}});
         set_warning("boys", status == "full" ? _boys_status : std::string());
     }));
     _links.push_back(b->transfer_status_changed.connect(this, [this](const String& status, int free_kutis) {
         const int supported = monks_supported ? monks_supported() : 0;
-        _transfer_status = TranslationServer::format(tr("TRANSFER_" + upper(status)),
+        _transfer_status = TranslationServer::format(keyed("TRANSFER_", status),
                                                      {{"free", free_kutis}, {"supported", supported}});
         if (_transfer_line) {
             _transfer_line->set_text(_transfer_status);
