@@ -288,10 +288,14 @@ TEST_F(RequestDialogTest, CardsDeclineDisabledOptionsMarksAndTheSameListAgain) {
 
 TEST_F(RequestDialogTest, OpeningPausesAndAnsweringTheLastGivesTheSpeedBack) {
     std::vector<std::pair<int, String>> answers;
+    WeakRef<Button> pressed;
+    bool whole_after_rebuild = false;
     // The request manager: an answer removes the request and announces the new list.
     bus()->request_answered.connect([&](int id, const String& option) {
         answers.push_back({id, option});
         bus()->requests_changed.emit(Array());
+        // Still inside the button's press: the old card is out of the box but not yet freed.
+        whole_after_rebuild = pressed.valid() && !dialog->box()->is_ancestor_of(pressed.get());
     });
     bus()->requests_changed.emit(Array{request(7, "transfer")});
     click(part<Button>("RequestNotice"));
@@ -307,8 +311,11 @@ TEST_F(RequestDialogTest, OpeningPausesAndAnsweringTheLastGivesTheSpeedBack) {
     for (Node* n : dialog->box()->find_node("Buttons")->children())
         if (n->name() == "Option") accept = dynamic_cast<Button*>(n);
     ASSERT_NE(accept, nullptr);
+    pressed.reset(accept);
     click(accept);
+    EXPECT_TRUE(whole_after_rebuild);
     step_frames(1);
+    EXPECT_FALSE(pressed.valid()) << "freed at the end of the frame";
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], (std::pair<int, String>{7, "accept"}));
     EXPECT_FALSE(dialog->is_shown());
@@ -583,9 +590,12 @@ TEST_F(ProjectPanelTest, RowsArrowsStatusesAndRebuildsOnlyForANewOrder) {
 TEST_F(ProjectPanelTest, AnArrowWhosePressRebuildsTheQueueStaysWhole) {
     start_hud();
     // The registry: a priority wish reorders and announces the queue at once.
+    WeakRef<Button> pressed;
+    bool whole_after_rebuild = false;
     bus()->build_priority_requested.connect([&](int64_t id, int delta) {
         if (id == 9 && delta == -1)
             bus()->build_queue_changed.emit(Array{project(9, "sala_small", 0.2, "ok"), project(4, "kuti", 0.6, "ok")});
+        whole_after_rebuild = pressed.valid();
     });
     bus()->build_queue_changed.emit(Array{project(4, "kuti", 0.6, "ok"), project(9, "sala_small", 0.2, "ok")});
     step_frames(2);
@@ -594,8 +604,11 @@ TEST_F(ProjectPanelTest, AnArrowWhosePressRebuildsTheQueueStaysWhole) {
     point_at(up->screen_transform().xform(up->size() * 0.5f));
     step_frames(1);
     EXPECT_EQ(up->modulate().a, 1.0f) << "shown under the pointer";
+    pressed.reset(up);
     click(up);
+    EXPECT_TRUE(whole_after_rebuild) << "the pressed arrow outlives its own press";
     step_frames(1);
+    EXPECT_FALSE(pressed.valid());
     EXPECT_EQ(panel->shown_ids(), (std::vector<int64_t>{9, 4}));
 }
 
