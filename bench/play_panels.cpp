@@ -5,6 +5,7 @@
 //   - PanelsFrame: one frame in which the hour, a goal and a project change (aim: at most 0.6 ms).
 //   - AgentAt: `agent_at` over the thousand walkers (aim: at most 0.1 ms).
 //   - RequestsRebuild: a new list of twenty requests rebuilding the open dialog (aim: at most 3 ms).
+// BENCH_WALKERS=N puts N walkers on the map instead (0 shows what the walkers' own frame costs).
 
 #include <benchmark/benchmark.h>
 
