@@ -34,9 +34,9 @@ private:
     String _last_petition;
 };
 
-// answer {type or id, option}, petition, next_era, offer_transfer.
+// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done.
 std::vector<ScenarioActions::Def> progression_actions();
-// The dump's "era", "requests" and "announcements" sections.
+// The dump's "era", "requests", "quests" and "announcements" sections.
 void add_progression_dump(Dictionary& dump, const ScenarioRunner& run);
 
 }  // namespace jv
