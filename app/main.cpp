@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "systems/save/crash_report.hpp"
 #include "systems/save/game_version.hpp"
+#include "ui/front/feedback_form.hpp"
 #include "view/night_lights.hpp"
 #include "app/play_scene.hpp"
 #include "app/scenario/scenario_runner.hpp"
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
         jv::create_services(tree.root());
         // The screen the game is told of, before the play screen lays itself out.
         jv::MainLoop::tell_screen(options);
+        // Watching this run for a crash (a marker left by the last one becomes the pending report).
+        jv::CrashReport::start_session(&tree, jv::FeedbackForm::screen_facts());
         // Until the front end exists, every run starts a new game on the default map, as the map
         // chooser would.
         if (!jv::PlayScene::prepare_new_game()) jv::log_error("Jorvane: cannot prepare a new game on the default map");

@@ -20,9 +20,15 @@
 #include "systems/people/bell_tower.hpp"
 #include "systems/people/cleanliness.hpp"
 #include "systems/events/crisis_scenes.hpp"
+#include "systems/progression/advisor.hpp"
+#include "systems/progression/bodhi_gift.hpp"
+#include "systems/progression/era2_events.hpp"
 #include "systems/progression/era_goals.hpp"
+#include "systems/progression/renown.hpp"
+#include "systems/progression/year_book.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/event_system.hpp"
+#include "systems/rites/festival_activities.hpp"
 #include "systems/rites/festival_system.hpp"
 #include "systems/people/food_system.hpp"
 #include "systems/people/meal_routine.hpp"
@@ -77,6 +83,8 @@ std::unique_ptr<Node> WorldScene::build() {
     // Rites, festivals and events, after the people they count and move.
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
+    // The festival-day scenes, after the readiness that sizes their crowds.
+    root->make_child<FestivalActivities>();
     root->make_child<EventSystem>();
     // The people of events, after the engine whose events they stage.
     root->make_child<EventScenes>();
@@ -88,6 +96,13 @@ std::unique_ptr<Node> WorldScene::build() {
     };
     // The quests, after the rites and events whose results their goals read.
     root->make_child<Quests>();
+    // Renown, the era-two story, the year book and the advisor, after the systems whose signals they
+    // hear. The sapling card finds its handler again by name among the root's children.
+    root->make_child<Renown>();
+    root->make_child<Era2Events>();
+    root->make_child<BodhiGift>();
+    root->make_child<YearBook>();
+    root->make_child<Advisor>();
     root->make_child<Soundscape>();
     return root;
 }

@@ -8,9 +8,13 @@
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "services/resources.hpp"
+#include "systems/progression/advisor.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/progression/quests.hpp"
+#include "systems/progression/renown.hpp"
 #include "systems/progression/request_manager.hpp"
+#include "systems/progression/year_book.hpp"
 
 namespace jv {
 
@@ -34,6 +38,7 @@ void ProgressionLog::attach(EventBus& b, const ScenarioRunner& run) {
         _summaries.push_back(summary.duplicate(true));
         _add("era_completed", std::to_string(summary.get_int("era")));
     });
+    b.year_ended.connect(this, [this](const Dictionary& summary) { _last_year = summary.duplicate(true); });
 }
 
 void ProgressionLog::_add(const String& kind, const String& text) {
@@ -89,6 +94,12 @@ String do_offer_transfer(ScenarioRunner&, const ScenarioAction&) {
 // The end of the lessons' first part, for runs with no lessons (the quests wait for it).
 String do_lessons_done(ScenarioRunner&, const ScenarioAction&) {
     bus()->tutorial_part1_done.emit();
+// The developer panel's commands: the next era without its goals, every building of the era open.
+String do_debug(ScenarioRunner&, const ScenarioAction& a) {
+    const String what = a.args.get_string("what");
+    if (what == "next_era") bus()->debug_next_era_requested.emit();
+    else if (what == "unlock_all") bus()->debug_unlock_all_requested.emit();
+    else return "unknown_debug_command";
     return {};
 }
 
@@ -101,6 +112,7 @@ std::vector<ScenarioActions::Def> progression_actions() {
         {"next_era", {}, do_next_era},
         {"offer_transfer", {}, do_offer_transfer},
         {"lessons_done", {}, do_lessons_done},
+        {"debug", {{"what", Field::STRING, true}}, do_debug},
     };
 }
 
@@ -140,6 +152,26 @@ void add_progression_dump(Dictionary& d, const ScenarioRunner& run) {
     }
     d.set("quests", quests);
     d.set("announcements", run.progression().lines());
+
+    Dictionary renown;
+    const Resources* r = resources();
+    renown.set("value", r ? r->renown : 0.0);
+    renown.set("stars", r ? r->renown_stars() : 0);
+    renown.set("visitor_factor", Renown::visitor_factor());
+    d.set("renown", renown);
+    Dictionary book;
+    if (const auto* y = world ? world->get<YearBook>(YearBook::NODE_NAME) : nullptr) {
+        book.set("counts", y->counts.duplicate(true));
+        book.set("firsts", y->firsts.duplicate(true));
+    }
+    book.set("last_summary", run.progression().last_year());
+    d.set("year_book", book);
+    Dictionary advisor;
+    if (const auto* a = world ? world->get<Advisor>(Advisor::NODE_NAME) : nullptr) {
+        advisor.set("streaks", a->_streaks.duplicate(true));
+        advisor.set("told", a->_told.duplicate(true));
+    }
+    d.set("advisor", advisor);
 }
 
 }  // namespace jv

@@ -1,8 +1,8 @@
 #pragma once
 // The scenario harness's side of progression and requests: the actions that answer request cards
 // and move the era on as the player would, the record of what the player was told (notices, book
-// lines and the era's announcements, one line each, in order), and the dump's "era", "requests"
-// and "announcements" sections.
+// lines and the era's announcements, one line each, in order), and the dump's "era", "requests",
+// "announcements", "renown", "year_book" and "advisor" sections.
 
 #include <vector>
 
@@ -24,6 +24,8 @@ public:
     const Array& lines() const { return _lines; }
     // Every era summary announced, in order.
     const Array& summaries() const { return _summaries; }
+    // The summary of the last year that ended ({} before one).
+    const Dictionary& last_year() const { return _last_year; }
 
 private:
     void _add(const String& kind, const String& text);
@@ -31,12 +33,15 @@ private:
     const ScenarioRunner* _run = nullptr;
     Array _lines;
     Array _summaries;
+    Dictionary _last_year;
     String _last_petition;
 };
 
-// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done.
+// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done, and the developer
+// panel's debug {what: "next_era" | "unlock_all"}.
 std::vector<ScenarioActions::Def> progression_actions();
-// The dump's "era", "requests", "quests" and "announcements" sections.
+// The dump's "era", "requests", "quests", "announcements", "renown", "year_book" and "advisor"
+// sections.
 void add_progression_dump(Dictionary& dump, const ScenarioRunner& run);
 
 }  // namespace jv

@@ -138,7 +138,9 @@ int MainLoop::_start_drawing() {
         Screen::set_screen(r.size, _options.dpi > 0 ? float(_options.dpi) : Window::screen_dpi(screen));
     }
     Screen::set_window_size(size);
+    Screen::set_window_mode(_window->is_offscreen() ? -1 : int(_window->mode()));
     _window->resized.connect([this](Vec2i s) {
+        if (!_window->is_offscreen()) Screen::set_window_mode(int(_window->mode()));
         if (s.x <= 0 || s.y <= 0) return;
         Screen::set_window_size(s);
         _viewport->set_size(s);

@@ -115,26 +115,30 @@ bool HttpClient::address_allowed(const std::string& url, std::string* why) const
     return refuse("http:// only to this machine");
 }
 
-std::string HttpClient::encode_form(const HttpFields& fields) {
+std::string HttpClient::encode_component(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    auto put = [&](const std::string& s) {
-        for (unsigned char c : s) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~') {
-                out += char(c);
-            } else {
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
+    out.reserve(text.size() * 3 / 2 + 8);
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
-    };
+    }
+    return out;
+}
+
+std::string HttpClient::encode_form(const HttpFields& fields) {
+    std::string out;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) out += '&';
-        put(fields[i].first);
+        out += encode_component(fields[i].first);
         out += '=';
-        put(fields[i].second);
+        out += encode_component(fields[i].second);
     }
     return out;
 }

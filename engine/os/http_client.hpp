@@ -59,6 +59,8 @@ public:
 
     // application/x-www-form-urlencoded: letters, digits and "-._~" stay, every other byte is %XX.
     static std::string encode_form(const HttpFields& fields);
+    // One name or value of such a body (a space is %20, never "+").
+    static std::string encode_component(const std::string& text);
     // Whether the address may be requested; `why` says why not.
     bool address_allowed(const std::string& url, std::string* why = nullptr) const;
 

@@ -19,6 +19,7 @@ void Screen::reset() {
     _dpi = DEFAULT_DPI;
     _safe = Rect2i{0, 0, 1280, 720};
     _window = {1280, 720};
+    _window_mode = -1;
 }
 
 }  // namespace jv

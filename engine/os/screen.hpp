@@ -16,6 +16,10 @@ public:
     static float dpi() { return _dpi; }
     static Rect2i safe_area() { return _safe; }
     static Vec2i window_size() { return _window; }
+    // The game window's mode as a number (windowed 0, minimised 1, maximised 2, full screen 3,
+    // exclusive full screen 4); -1 while there is no window on a display.
+    static int window_mode() { return _window_mode; }
+    static void set_window_mode(int mode) { _window_mode = mode; }
 
     // A size with a side of 0 or less is ignored (a minimised window reports none); a dpi of 0 or
     // less gives DEFAULT_DPI. The safe area becomes the whole screen.
@@ -29,6 +33,7 @@ private:
     static inline float _dpi = DEFAULT_DPI;
     static inline Rect2i _safe{0, 0, 1280, 720};
     static inline Vec2i _window{1280, 720};
+    static inline int _window_mode = -1;
 };
 
 }  // namespace jv

@@ -169,6 +169,12 @@ void EraGoals::read_settings() {
             era_cfg.faith_each_village = count_of(e, "faith_each_village", where);
             era_cfg.renown = count_of(e, "renown", where);
             era_cfg.stars = count_of(e, "stars", where);
+            // An era holds one star for each era completed from the second on before it, and earns
+            // the next only by ending: a need above that can never be met, and the era never ends.
+            if (era_cfg.stars && *era_cfg.stars > std::max<int>(int(n) - 2, 0))
+                log_warning("EraGoals: %s.stars %d is above the %d star(s) era %d can hold before it ends; that "
+                            "era is never ready",
+                            where.c_str(), *era_cfg.stars, std::max<int>(int(n) - 2, 0), int(n));
             era_cfg.ordinations = count_of(e, "ordinations", where);
             era_cfg.buildings = counts_of(e, "buildings", where);
             if (e.has("ends_by")) {

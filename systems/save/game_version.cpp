@@ -1,5 +1,7 @@
 #include "systems/save/game_version.hpp"
 
+#include "systems/save/patch_notes.hpp"
+
 namespace jv {
-const char* game_version() { return JORVANE_VERSION; }
+const char* game_version() { return PatchNotes::version().c_str(); }
 }  // namespace jv

@@ -22,7 +22,9 @@
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/save/crash_report.hpp"
 #include "systems/save/save_game.hpp"
+#include "ui/front/crash_card.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud_parts.hpp"
@@ -315,6 +317,8 @@ void HUD::_add_children() {
     _root->add_child(std::make_unique<AgentInfo>());
     add_child(std::make_unique<TouchTips>());
     add_child(std::make_unique<TouchSizes>());
+    // Until the title screen offers it: the report of a run that closed by itself, once a run.
+    if (!CrashReport::asked && !CrashReport::pending().empty()) add_child(std::make_unique<CrashCard>());
 }
 
 // ---- phone compact mode, zones, the right column -------------------------------------------------

@@ -21,6 +21,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/progression/renown.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
@@ -422,8 +423,11 @@ void HUD::_rebuild_retired_boys() {
 void HUD::_refresh_renown() {
     const int stars = resources() ? resources()->renown_stars() : 0;
     _renown_label->set_text(fmt("HUD_RENOWN", {{"stars", stars}}));
-    // The visitor bonus comes from the renown system; without it there is none.
-    _set_tip(_renown_tips, fmt("TIP_RENOWN_VALUE", {{"stars", stars}}) + "\n" + tr("TIP_RENOWN"));
+    // The visitor bonus the stars bring, as a whole percentage, when there is one.
+    String tip = fmt("TIP_RENOWN_VALUE", {{"stars", stars}});
+    const int64_t pct = std::lround((Renown::visitor_factor() - 1.0) * 100.0);
+    if (pct > 0) tip += "\n" + fmt("TIP_RENOWN_VISITORS", {{"pct", pct}});
+    _set_tip(_renown_tips, tip + "\n" + tr("TIP_RENOWN"));
 }
 
 void HUD::_refresh_food(double food, double need, double ratio, double stores, double leftover) {

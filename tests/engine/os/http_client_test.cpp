@@ -12,96 +12,13 @@
 #include <thread>
 
 #include "engine/os/http_client.hpp"
+#include "tests/support/loopback_server.hpp"
 #include "tests/support/test_env.hpp"
 
 using namespace jv;
+using jv::test::LoopbackServer;
 
 namespace {
-
-// A one-connection-at-a-time HTTP server on 127.0.0.1: it answers "200 thanks" to each request, or,
-// when silent, reads the request and never answers.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(bool silent) : _silent(silent) {
-        _fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        int on = 1;
-        setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(_fd, 8) == 0) {
-            socklen_t len = sizeof a;
-            getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
-            _port = ntohs(a.sin_port);
-        }
-        _thread = std::thread([this] { _run(); });
-    }
-    ~LoopbackServer() {
-        _stop = true;
-        _thread.join();
-        close(_fd);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/report"; }
-    int requests() const { return _requests; }
-    std::string last_request() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _last;
-    }
-
-private:
-    void _run() {
-        std::vector<int> held;
-        while (!_stop) {
-            pollfd p{_fd, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            int c = accept(_fd, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string req = _read_request(c);
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _last = req;
-            }
-            ++_requests;
-            if (_silent) {
-                held.push_back(c);
-                continue;
-            }
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nthanks";
-            (void)!write(c, answer.data(), answer.size());
-            close(c);
-        }
-        for (int c : held) close(c);
-    }
-    std::string _read_request(int c) {
-        std::string got;
-        char buf[4096];
-        size_t want = std::string::npos;
-        while (!_stop) {
-            pollfd p{c, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            ssize_t n = read(c, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, size_t(n));
-            size_t end = got.find("\r\n\r\n");
-            if (end != std::string::npos && want == std::string::npos) {
-                size_t cl = got.find("Content-Length: ");
-                want = end + 4 + (cl == std::string::npos ? 0 : std::stoul(got.substr(cl + 16)));
-            }
-            if (want != std::string::npos && got.size() >= want) break;
-        }
-        return got;
-    }
-
-    bool _silent;
-    int _fd = -1;
-    int _port = 0;
-    std::atomic<bool> _stop{false};
-    std::atomic<int> _requests{0};
-    std::mutex _mutex;
-    std::string _last;
-    std::thread _thread;
-};
 
 std::string form_decode(const std::string& s) {
     std::string out;
@@ -135,7 +52,7 @@ protected:
 };
 
 TEST_F(HttpClientTest, FormPostArrivesWithEveryFieldEncoded) {
-    LoopbackServer server(false);
+    LoopbackServer server;
     HttpClient client(&tree());
     client.set_allow_loopback_http(true);
     const HttpFields fields = {{"name", "พระอาจารย์ สมชาย"},
@@ -172,7 +89,7 @@ TEST_F(HttpClientTest, FormPostArrivesWithEveryFieldEncoded) {
 }
 
 TEST_F(HttpClientTest, SilentServerGivesATimeOutNotAHang) {
-    LoopbackServer server(true);
+    LoopbackServer server(LoopbackServer::silent());
     HttpClient client(&tree());
     client.set_allow_loopback_http(true);
     std::optional<HttpResult> got;
@@ -190,7 +107,7 @@ TEST_F(HttpClientTest, SilentServerGivesATimeOutNotAHang) {
 }
 
 TEST_F(HttpClientTest, ResultAfterItsOwnerIsGoneIsDropped) {
-    LoopbackServer server(false);
+    LoopbackServer server;
     HttpClient client(&tree());
     client.set_allow_loopback_http(true);
     Node* owner = root()->make_child<Node>("Reporter");
@@ -235,7 +152,7 @@ TEST_F(HttpClientTest, RefusedAddressesGiveAnErrorOnTheMainLoop) {
 }
 
 TEST_F(HttpClientTest, GoingAwayCancelsRunningRequestsWithoutWaiting) {
-    LoopbackServer server(true);
+    LoopbackServer server(LoopbackServer::silent());
     int calls = 0;
     {
         HttpClient client(&tree());

@@ -209,7 +209,9 @@ TEST_F(MonkManagerTest, TheLeaveCardStrikesItsOwnMonkAmongNamesakes) {
 
     // Stay: grace days and a notice; the card survives a save and load and still finds him.
     std::vector<String> notices;
-    events().notification_posted.connect([&](const String& t) { notices.push_back(t); });
+    events().notification_posted.connect([&](const String& t) {
+        if (events().notice_category != EventBus::BOOK_FIRST) notices.push_back(t);  // the year book's firsts
+    });
     const Dictionary saved_cards = requests().snapshot();
     const Dictionary saved_monks = roster().snapshot();
     rebuild_world();

@@ -159,7 +159,8 @@ TEST_F(VillageManagerTest, TheDayCloseFadesBooksAndRemembers) {
     // From the second era every village fades on the ramp; the first fading is a notice, the
     // rest go to the book.
     std::vector<String> notices, book;
-    // The era's building notices are not the villages' own.
+    // The era's building notices are not the villages' own, nor are the advisor's hints.
+    without_node("Advisor");
     events().notification_posted.connect([&](const String& t) {
         if (events().notice_category != EventBus::BOOK_BUILD) notices.push_back(t);
     });

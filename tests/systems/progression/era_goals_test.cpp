@@ -126,7 +126,7 @@ TEST_F(EraGoalsTest, EveryGoalKindCountsAsItsTableSays) {
          43, 43, true},
         {"renown rounds down", R"({"renown": 13})", [] { resources()->renown = 12.9; }, "renown",
          "GOAL_RENOWN", 12, 13, false},
-        {"stars", R"({"stars": 1})", [] { resources()->renown = 60.0; }, "stars", "GOAL_STARS", 1, 1,
+        {"stars", R"({"stars": 1})", [] { resources()->renown = 1.0; }, "stars", "GOAL_STARS", 1, 1,
          true},
         {"ordinations capped", R"({"ordinations": 2})",
          [this] { world()->get<Ordination>("Ordination")->ordained_total = 5; }, "ordinations",
@@ -336,6 +336,29 @@ TEST_F(EraGoalsTest, MalformedSettingsAreSkippedAndLogged) {
     EXPECT_FALSE(goals().rules(1)[0].faith.has_value()) << "the rule keeps its good conditions";
     goals().set_era(2);
     EXPECT_TRUE(goals().ends_by_celebration());
+}
+
+TEST_F(EraGoalsTest, AStarsGoalBeyondWhatTheEraCanHoldIsLoggedAndThePackagedErasCanEnd) {
+    const Dictionary packaged = db().balance.get_dict("era_goals").duplicate(true);
+    const Dictionary unlocks = db().balance.get_dict("unlocks").duplicate(true);
+    // Era n holds n - 2 stars until it ends.
+    configure(R"({"2": {"stars": 1}, "3": {"stars": 1}, "4": {"stars": 3}})");
+    EXPECT_TRUE(log().contains("era_goals.2.stars 1 is above the 0 star(s) era 2 can hold"));
+    EXPECT_TRUE(log().contains("era_goals.4.stars 3 is above the 2 star(s) era 4 can hold"));
+    EXPECT_FALSE(log().contains("era_goals.3.stars"));
+
+    // The packaged eras: era 2 asks no star, era 3 the one that ending era 2 earned.
+    log().clear();
+    db().balance.set("era_goals", packaged);
+    db().balance.set("unlocks", unlocks);
+    goals().read_settings();
+    EXPECT_FALSE(goals().era_settings(2).stars.has_value());
+    ASSERT_TRUE(goals().era_settings(3).stars.has_value());
+    EXPECT_EQ(*goals().era_settings(3).stars, 1);
+    goals().set_era(3);
+    step_frames(1);
+    EXPECT_EQ(resources()->renown_stars(), 1) << "the star era 3 asks for is held from its start";
+    EXPECT_EQ(log_problems(), "");
 }
 
 TEST_F(EraGoalsTest, ADamagedSaveReadsSoundValues) {

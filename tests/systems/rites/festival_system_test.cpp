@@ -36,7 +36,11 @@ protected:
         BalanceKeys::clear_logged();
         start_world();
         game_clock()->set_speed_index(0);
-        events().notification_posted.connect([this](const String& t) { notices.push_back(t); });
+        // The year book's firsts and the advisor's hints are not the festival's own notices.
+        without_node("Advisor");
+        events().notification_posted.connect([this](const String& t) {
+            if (events().notice_category != EventBus::BOOK_FIRST) notices.push_back(t);
+        });
         events().book_written.connect([this](const String& t, const String& category) {
             if (category == EventBus::BOOK_FESTIVAL) book.push_back(t);
         });

@@ -21,6 +21,7 @@
 #include "services/services.hpp"
 #include "services/touch.hpp"
 #include "systems/rites/ordination.hpp"
+#include "systems/progression/era_goals.hpp"
 #include "tests/support/world_env.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
@@ -498,6 +499,17 @@ TEST_F(TopBarTest, TurningTheEyeOffGivesTheSpeedBackAndStopsWatching) {
     EXPECT_FALSE(GameSettings::get_value(GameSettings::SLOW_FOR_ACTIVITIES, true).as_bool(true));
     bus()->festival_scene_changed.emit("procession", Vec2i(3, 3));
     EXPECT_EQ(clock().speed_index, 4);
+}
+
+TEST_F(TopBarTest, TheRenownTipShowsTheVisitorShareOnceAStarIsHeld) {
+    start_hud();
+    const std::string grows = "Renown grows with every era the temple completes, from the second on";
+    EXPECT_EQ(part<Label>("RenownLabel")->tooltip_text(), "Renown: the temple has 0 stars\n" + grows);
+    // Era 3 holds the star that completing era 2 earned: one star, 5% more visitors.
+    world()->get<EraGoals>("EraGoals")->set_era(3);
+    step_frames(2);
+    EXPECT_EQ(part<Label>("RenownLabel")->tooltip_text(),
+              "Renown: the temple has 1 stars\n  \xC2\xB7 More visitors +5%\n" + grows);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ protected:
         OS::set_cmdline({"jorvane"}, {});
         Touch::reset();
         start_world();
-        events().notification_posted.connect([this](const String& t) { notices.push_back(t); });
+        // The year book's firsts are not the tools' notices.
+        events().notification_posted.connect([this](const String& t) {
+            if (events().notice_category != EventBus::BOOK_FIRST) notices.push_back(t);
+        });
         events().build_tool_changed.connect([this](const String& t) { announced.push_back(t); });
         if (Sound* s = sound()) {
             denied_id = s->data.get_dict("soundscape").get_dict("cues").get_string("denied");
