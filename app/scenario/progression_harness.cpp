@@ -94,6 +94,9 @@ String do_offer_transfer(ScenarioRunner&, const ScenarioAction&) {
 // The end of the lessons' first part, for runs with no lessons (the quests wait for it).
 String do_lessons_done(ScenarioRunner&, const ScenarioAction&) {
     bus()->tutorial_part1_done.emit();
+    return {};
+}
+
 // The developer panel's commands: the next era without its goals, every building of the era open.
 String do_debug(ScenarioRunner&, const ScenarioAction& a) {
     const String what = a.args.get_string("what");
