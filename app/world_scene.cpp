@@ -41,6 +41,7 @@
 #include "systems/sound/soundscape.hpp"
 #include "systems/people/temple_life.hpp"
 #include "systems/people/village_manager.hpp"
+#include "systems/progression/quests.hpp"
 #include "systems/people/villager_spawner.hpp"
 
 namespace jv {
@@ -93,6 +94,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
         return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
     };
+    // The quests, after the rites and events whose results their goals read.
+    root->make_child<Quests>();
     // Renown, the era-two story, the year book and the advisor, after the systems whose signals they
     // hear. The sapling card finds its handler again by name among the root's children.
     root->make_child<Renown>();

@@ -11,6 +11,7 @@
 #include "services/resources.hpp"
 #include "systems/progression/advisor.hpp"
 #include "systems/progression/era_goals.hpp"
+#include "systems/progression/quests.hpp"
 #include "systems/progression/renown.hpp"
 #include "systems/progression/request_manager.hpp"
 #include "systems/progression/year_book.hpp"
@@ -90,6 +91,12 @@ String do_offer_transfer(ScenarioRunner&, const ScenarioAction&) {
     return {};
 }
 
+// The end of the lessons' first part, for runs with no lessons (the quests wait for it).
+String do_lessons_done(ScenarioRunner&, const ScenarioAction&) {
+    bus()->tutorial_part1_done.emit();
+    return {};
+}
+
 // The developer panel's commands: the next era without its goals, every building of the era open.
 String do_debug(ScenarioRunner&, const ScenarioAction& a) {
     const String what = a.args.get_string("what");
@@ -107,6 +114,7 @@ std::vector<ScenarioActions::Def> progression_actions() {
         {"petition", {}, do_petition},
         {"next_era", {}, do_next_era},
         {"offer_transfer", {}, do_offer_transfer},
+        {"lessons_done", {}, do_lessons_done},
         {"debug", {{"what", Field::STRING, true}}, do_debug},
     };
 }
@@ -135,6 +143,17 @@ void add_progression_dump(Dictionary& d, const ScenarioRunner& run) {
         requests.set("next_id", rm->next_id());
     }
     d.set("requests", requests);
+    Dictionary quests;
+    if (Quests* q = world ? world->get<Quests>(Quests::NODE_NAME) : nullptr) {
+        const auto [have, need] = q->current.empty() ? std::pair<int, int>{0, 0} : q->progress(q->current);
+        quests.set("current", q->current.get_string("id"));
+        quests.set("have", have);
+        quests.set("need", need);
+        quests.set("done", q->done_ids.duplicate(true));
+        quests.set("set_aside", q->set_aside_ids.duplicate(true));
+        quests.set("next_day", q->next_day);
+    }
+    d.set("quests", quests);
     d.set("announcements", run.progression().lines());
 
     Dictionary renown;

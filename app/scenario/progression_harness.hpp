@@ -37,10 +37,11 @@ private:
     String _last_petition;
 };
 
-// answer {type or id, option}, petition, next_era, offer_transfer, and the developer panel's
-// debug {what: "next_era" | "unlock_all"}.
+// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done, and the developer
+// panel's debug {what: "next_era" | "unlock_all"}.
 std::vector<ScenarioActions::Def> progression_actions();
-// The dump's "era", "requests", "announcements", "renown", "year_book" and "advisor" sections.
+// The dump's "era", "requests", "quests", "announcements", "renown", "year_book" and "advisor"
+// sections.
 void add_progression_dump(Dictionary& dump, const ScenarioRunner& run);
 
 }  // namespace jv

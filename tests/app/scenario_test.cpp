@@ -224,7 +224,7 @@ TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     std::vector<String> keys;
     for (const auto& [k, v] : run.dump()) keys.push_back(k.as_string());
     EXPECT_EQ(keys, (std::vector<String>{"clock", "resources", "terrain", "roads", "buildings", "calm", "walkers",
-                                          "modifiers", "log", "era", "requests", "announcements", "renown",
+                                          "modifiers", "log", "era", "requests", "quests", "announcements", "renown",
                                           "year_book", "advisor", "festival", "events", "merit", "scenes",
                                           "festival_scenes"}));
     EXPECT_EQ(StateDump::at(run.dump(), "clock.days_run").as_int(-1), 0);

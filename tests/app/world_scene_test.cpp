@@ -19,8 +19,8 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
                                                "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
-                                               "CrisisScenes", "Renown", "Era2Events", "BodhiGift", "YearBook",
-                                               "Advisor", "Soundscape"}));
+                                               "CrisisScenes", "Quests", "Renown", "Era2Events", "BodhiGift",
+                                               "YearBook", "Advisor", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }

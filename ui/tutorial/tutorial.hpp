@@ -4,6 +4,7 @@
 // the key-hint box "TutorialRoot/Keys" (hidden unless the lessons show key hints, never taking
 // the mouse) and the speech box, the one member of the group "tutorial_box" (hidden).
 
+#include "engine/core/signal.hpp"
 #include "engine/render/canvas_layer.hpp"
 
 namespace jv {
@@ -17,6 +18,13 @@ public:
     static constexpr const char* BOX_GROUP = "tutorial_box";
 
     Tutorial();
+
+    // Until the lessons are built their first part ends by itself, so what waits for it (the
+    // quests) can begin: a frame after the start with the lessons switched off, else when the temple
+    // is founded. Sent once.
+    void ready() override;
+    void exit_tree() override;
+    bool part1_done_sent() const { return _part1_sent; }
 
     // True while the lessons show their line steps of the first part, or while a lesson is open.
     bool in_part1() const { return _in_part1; }
@@ -33,6 +41,12 @@ public:
     Control* root = nullptr;
     PanelContainer* keys = nullptr;
     PanelContainer* box = nullptr;
+
+private:
+    void _send_part1_done();
+
+    bool _part1_sent = false;
+    Connection _founded;
 };
 
 }  // namespace jv
