@@ -25,6 +25,7 @@
 namespace jv {
 
 class BuildingRegistry;
+class CardHarness;
 class CalmMap;
 class ProgressionLog;
 class Node;
@@ -87,6 +88,8 @@ public:
     const LogCapture& log() const { return *_log; }
     // Notices, book lines and era announcements heard during the run, and the era summaries.
     const ProgressionLog& progression() const { return *_progression; }
+    // The watch over the play screen's cards (none without "play_screen").
+    const CardHarness* card_watch() const { return _card_watch.get(); }
 
     // The state of the run as one JSON-ready value (see StateDump).
     Dictionary dump() const;
@@ -127,6 +130,7 @@ private:
     int _days = 0;
     std::unique_ptr<LogCapture> _log;
     std::unique_ptr<ProgressionLog> _progression;
+    std::unique_ptr<CardHarness> _card_watch;
     String _locale_before;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<ScenarioFrame> _frame;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/scenario/card_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "buildings/building.hpp"
@@ -186,6 +187,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     rites_and_events(d, run);
     event_scenes(d, run);
     crisis_scenes(d, run);
+    add_card_dump(d, run);
     return d;
 }
 
