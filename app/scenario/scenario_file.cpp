@@ -38,6 +38,7 @@ String ScenarioAction::describe() const {
     if (args.has("cells")) out += " over " + std::to_string(args.get_array("cells").size()) + " cells";
     if (args.has("path")) out += " " + args.get_string("path");
     if (args.has("file")) out += " " + args.get_string("file");
+    if (args.has("press")) out += " " + args.get_string("press");
     return out;
 }
 
