@@ -30,7 +30,7 @@ namespace jv {
 
 CardHolder::CardHolder(std::string name, int layer, float content_width)
     : CanvasLayer(std::move(name), layer), _content_width(content_width) {
-    auto dim = std::make_unique<ColorRect>("Dim", Color(0, 0, 0, DIM_ALPHA));
+    auto dim = std::make_unique<ColorRect>("Dim", DIM_COLOR);
     dim->set_mouse_filter(MouseFilter::STOP);
     dim->set_visible(false);
     _dim = add_child(std::move(dim));
@@ -120,8 +120,7 @@ VBoxContainer* CardHolder::_picture_row(Container* parent, std::unique_ptr<Contr
 
 void CardHolder::_show() {
     _dim->set_visible(true);
-    _dim->set_position({0, 0});
-    _dim->set_size(screen_size());
+    _fit_dim();
     _pause();
     if (!_centre_queued) {
         _centre_queued = true;
@@ -152,9 +151,18 @@ void CardHolder::close() {
     if (!_card) return;
     _detach_card();
     _dim->set_visible(false);
-    _dim->set_color(Color(0, 0, 0, DIM_ALPHA));
+    _dim->set_color(DIM_COLOR);
     _forget();
     _give_back();
+}
+
+void CardHolder::_fit_dim() {
+    // A control straight under a layer keeps its minimum size through the layout passes.
+    const Vec2 screen = screen_size();
+    _dim->set_custom_minimum_size(screen);
+    _dim->set_position({0, 0});
+    _dim->set_size(screen);
+    _dim->queue_redraw();
 }
 
 // ---- centring -------------------------------------------------------------------------------------
@@ -162,8 +170,7 @@ void CardHolder::close() {
 void CardHolder::centre() {
     const Vec2 screen = screen_size();
     _last_screen = screen;
-    _dim->set_position({0, 0});
-    _dim->set_size(screen);
+    _fit_dim();
     if (!_card) return;
     if (_scroll && _scroll_body) {
         // The body scrolls when the card would not fit the screen with its margins.

@@ -37,6 +37,7 @@ class CardHolder : public CanvasLayer, public OpenQuery {
 public:
     static constexpr int LAYER = 11;
     static constexpr float DIM_ALPHA = 0.55f;
+    static constexpr Color DIM_COLOR{0.0f, 0.0f, 0.0f, DIM_ALPHA};
     static constexpr float SCREEN_MARGIN = 4.0f;
     static constexpr float MIN_ROOM = 40.0f;
     static constexpr int COLUMN_SPACING = 6;
@@ -121,6 +122,7 @@ protected:
 
 private:
     void _detach_card();
+    void _fit_dim();
 
     ColorRect* _dim = nullptr;
     float _content_width = 280.0f;

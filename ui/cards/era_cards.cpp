@@ -128,7 +128,7 @@ VBoxContainer* EraCards::_open_card(const char* name, Color stripe, float width)
     box->set_custom_minimum_size({width, 0});
     _shown = name;
     _fade = -1.0;
-    dim()->set_color(Color(0, 0, 0, DIM_ALPHA));
+    dim()->set_color(DIM_COLOR);
     return box;
 }
 
@@ -436,7 +436,10 @@ void EraCards::open_year_end(const Dictionary& summary) {
         flow->add_theme_constant_override("v_separation", 4);
         flow->set_custom_minimum_size({WIDE, 0});
         flow->set_mouse_filter(MouseFilter::IGNORE);
-        for (const String& id : firsts) StoryBlocks::chip(flow, tr("FIRST_SHORT_" + upper(id)));
+        for (const String& id : firsts) {
+            const String key = "FIRST_SHORT_" + upper(id);
+            StoryBlocks::chip(flow, tr(key));
+        }
     }
     box->add_child(Cards::rule());
     StoryBlocks::luang_ta(box, tr("YEAR_BLESSING_LINE"), face, 0.0f);

@@ -131,14 +131,16 @@ void FestivalCard::leaf(int step) {
 }
 
 String FestivalCard::_date_line(const Dictionary& festival) const {
-    const String season = tr("SEASON_" + upper(festival.get_string("season")));
+    const String season_key = "SEASON_" + upper(festival.get_string("season"));
+    const String season = tr(season_key);
     const String day = std::to_string(festival.get_int("day", 1));
     String when = TranslationServer::format(tr("CAL_DAY"), {{"season", season}, {"day", day}});
     const int64_t days = std::max<int64_t>(festival.get("days").is_number() ? festival.get_int("days") : 1, 1);
     if (days > 1)
         when = TranslationServer::format(tr("FEST_CARD_SEASON"), {{"when", when}, {"days", std::to_string(days)}});
     const String kind = festival.get_string("kind").empty() ? String("buddhist") : festival.get_string("kind");
-    return when + " · " + tr("FEST_KIND_" + upper(kind));
+    const String kind_key = "FEST_KIND_" + upper(kind);
+    return when + " · " + tr(kind_key);
 }
 
 void FestivalCard::_build() {
