@@ -96,7 +96,8 @@ String CardHarness::press(SceneTree& tree, const Node* world, const String& name
 String CardHarness::open_note(const Node* world) {
     CardHolder* h = shown(world);
     if (!h || !h->card()) return {};
-    return " (the card " + h->card()->name() + " of " + h->name() + " is open)";
+    const String card = h->card()->name();
+    return " (the card " + card + (card == h->name() ? String() : " of " + h->name()) + " is open)";
 }
 
 void CardHarness::frame(ScenarioRunner& run) {
