@@ -622,6 +622,21 @@ TEST_F(EraCardsTest, TheSecondEraEndsWithTheFarewellTheGuideLeavingAndTwoMoreFig
     EXPECT_TRUE(log().contains("era 4 has no start card"));
 }
 
+TEST_F(EraCardsTest, WithoutTheEventScenesTheGuideStaysAndTheEraEndOpensAllTheSame) {
+    without_node("EventScenes");
+    bus()->era_completed.emit(Dictionary{{"era", 2}});
+    ASSERT_EQ(story().shown_card(), "FarewellCard");
+    step_frames(1);
+    click(button(story(), "ERA_RULES_OK"));
+    EXPECT_EQ(story().shown_card(), "EraEndCard");
+    EXPECT_EQ(story().guide(), nullptr);
+    // No faith provider's village of the era: the camera stays.
+    int focused = 0;
+    bus()->camera_focus_requested.connect([&](Vec2i) { ++focused; });
+    story().turn_camera(9);
+    EXPECT_EQ(focused, 0);
+}
+
 TEST_F(EraCardsTest, AnEraEndReplacesAStoryCardButWaitsBehindAnotherHolder) {
     story().open_ordination(db().ceremony_text("ordination", "leave_title"), "Two leave.", Array{"A", "B"});
     bus()->era_completed.emit(Dictionary{{"era", 1}});
