@@ -38,6 +38,7 @@ String ScenarioAction::describe() const {
     if (args.has("cells")) out += " over " + std::to_string(args.get_array("cells").size()) + " cells";
     if (args.has("path")) out += " " + args.get_string("path");
     if (args.has("file")) out += " " + args.get_string("file");
+    if (args.has("press")) out += " " + args.get_string("press");
     return out;
 }
 
@@ -51,7 +52,7 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     for (const auto& [key, value] : d) {
         const String k = key.as_string(String());
         if (k != "map" && k != "seed" && k != "days" && k != "speed" && k != "actions" && k != "events" &&
-            k.rfind('_', 0) != 0)
+            k != "play_screen" && k != "cards" && k.rfind('_', 0) != 0)
             return refuse("unknown field \"" + k + "\"");
     }
     if (d.has("map")) {
@@ -73,6 +74,15 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     if (d.has("events")) {
         if (d.get_string("events") != "first") return refuse("\"events\" must be \"first\"");
         f.events = d.get_string("events");
+    }
+    if (d.has("play_screen")) {
+        if (!d.get("play_screen").is_bool()) return refuse("\"play_screen\" must be true or false");
+        f.play_screen = d.get_bool("play_screen");
+    }
+    if (d.has("cards")) {
+        if (d.get_string("cards") != "first") return refuse("\"cards\" must be \"first\"");
+        if (!f.play_screen) return refuse("\"cards\" needs \"play_screen\": true");
+        f.cards = d.get_string("cards");
     }
     const Variant& list = d.get("actions");
     if (!list.is_nil() && !list.is_array()) return refuse("\"actions\" must be a list");
@@ -136,6 +146,8 @@ String ScenarioFile::to_json() const {
     d.set("days", days);
     d.set("speed", speed);
     if (!events.empty()) d.set("events", events);
+    if (play_screen) d.set("play_screen", true);
+    if (!cards.empty()) d.set("cards", cards);
     Array list;
     for (const ScenarioAction& a : actions) list.push_back(a.args);
     d.set("actions", list);

@@ -4,6 +4,9 @@
 //    "actions": [{"at": [day, hour], "do": "place", "id": "kuti", "cell": [22, 40]}, ...]}
 // "events": "first" takes the first choice that may be taken as soon as an event opens, so a long
 // run without a player never waits on an event card.
+// "play_screen": true builds the world with the play screen over it, so events, requests and
+// story cards open their cards as for a player; "cards": "first" then answers every card shown
+// with its first enabled choice or option, its OK or its main button.
 // "map" defaults to the data's default map, "seed" to 1, "speed" to -1 (the fastest); day 0 is the
 // start day. Actions run in file order once the clock has reached their time, so their times must
 // never go back. Reading checks everything before anything runs: a file that fails the check is
@@ -33,6 +36,8 @@ struct ScenarioFile {
     int days = 1;
     int speed = -1;
     String events;  // "" or "first"
+    bool play_screen = false;
+    String cards;  // "" or "first" (with the play screen)
     std::vector<ScenarioAction> actions;
     String error;  // set when the file was refused
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/scenario/card_harness.hpp"
 #include "app/scenario/scenario_actions.hpp"
 #include "app/scenario/scenario_frame.hpp"
 #include "app/scenario/festival_harness.hpp"
@@ -161,6 +162,7 @@ bool ScenarioRunner::start() {
     _progression->attach(*bus(), *this);
     _festival_log = std::make_unique<FestivalSceneLog>();
     _festival_log->attach(*bus(), *this);
+    if (_file.play_screen) _card_watch = std::make_unique<CardHarness>();
     DataDB* db = data();
     if (!_file.map.empty() && _file.map != db->map_id && !db->select_map(_file.map)) {
         _exit = 2;
@@ -189,6 +191,8 @@ bool ScenarioRunner::start() {
 
 void ScenarioRunner::_make_world() {
     _world = _tree->root()->add_child(WorldScene::build());
+    // Every world of a run with the play screen gets it, the rebuilt ones too.
+    if (_file.play_screen) CardHarness::add_play_screen(*_world);
     if (EventBus* b = bus()) {
         b->roads_changed.connect(_world, [this](const Array&, const Array&) {
             if (RoadMap* r = roads()) _road_cells = r->roads();
@@ -273,6 +277,7 @@ void ScenarioRunner::step() {
     _tree->step(FRAME_SECONDS);
     _slowest = std::max(_slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++_frames;
+    if (_card_watch) _card_watch->frame(*this);
     GameClock* clock = game_clock();
     const int64_t hours = int64_t(clock->total_days) * clock->hours_per_day() + clock->hour;
     if (hours != _last_hours) {
@@ -282,7 +287,8 @@ void ScenarioRunner::step() {
     } else if (_pause_frames == 0 && ++_stall_frames > _stall_limit) {
         fail("the clock stood still for " + std::to_string(_stall_frames) + " frames at day " +
              std::to_string(days_run()) + " hour " + std::to_string(clock->hour) +
-             (_world && _world->get_node("Founding") ? " (the founding is unfinished)" : ""));
+             (_world && _world->get_node("Founding") ? " (the founding is unfinished)" : "") +
+             CardHarness::open_note(_world));
     }
     // The last day's actions run even when the days are over.
     if (days_run() >= _days && _next_action >= _file.actions.size()) _finished = true;

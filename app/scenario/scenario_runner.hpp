@@ -25,6 +25,7 @@
 namespace jv {
 
 class BuildingRegistry;
+class CardHarness;
 class CalmMap;
 class FestivalSceneLog;
 class ProgressionLog;
@@ -90,6 +91,8 @@ public:
     const ProgressionLog& progression() const { return *_progression; }
     // Every festival scene change of the run.
     const FestivalSceneLog& festival_log() const { return *_festival_log; }
+    // The watch over the play screen's cards (none without "play_screen").
+    const CardHarness* card_watch() const { return _card_watch.get(); }
 
     // The state of the run as one JSON-ready value (see StateDump).
     Dictionary dump() const;
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<LogCapture> _log;
     std::unique_ptr<ProgressionLog> _progression;
     std::unique_ptr<FestivalSceneLog> _festival_log;
+    std::unique_ptr<CardHarness> _card_watch;
     String _locale_before;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<ScenarioFrame> _frame;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/scenario/card_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "buildings/building.hpp"
@@ -188,6 +189,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     event_scenes(d, run);
     crisis_scenes(d, run);
     add_festival_dump(d, run);
+    add_card_dump(d, run);
     return d;
 }
 

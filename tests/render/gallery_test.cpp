@@ -433,6 +433,43 @@ TEST_F(GalleryTest, PlayPanelsPagesShowTheCalendarGoalsQueueNoticesDialogAndLege
     }
 }
 
+TEST_F(GalleryTest, CardsShowOverTheDimWithTheirStripeAndButtonsOnScreen) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    auto coloured = [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.3f && c.r > 0.6f; };
+    auto main_button = [](Color c) { return std::fabs(c.r - 0.78f) < 0.08f && std::fabs(c.g - 0.45f) < 0.08f && c.b < 0.3f; };
+    for (const char* kind : {"era_end", "year_end", "event", "festival", "request"})
+        for (const char* lang : {"th", "en"})
+            for (const char* mode : {"mouse", "phone"}) {
+                const std::string name = std::string("card_") + kind + "_" + lang + "_" + mode;
+                const std::string png = out.file(name + ".png");
+                ASSERT_EQ(run({tool, png, name}), 0) << name;
+                Image img = Image::load_png(png);
+                const bool phone = std::string(mode) == "phone";
+                ASSERT_EQ(img.size(), phone ? Vec2i(2340, 1080) : Vec2i(1280, 720)) << name;
+                const Vec2i size = img.size();
+                // The dim: no bright paper of the play screen beside the card.
+                EXPECT_EQ(count(img, Rect2i(0, 0, 300, size.y), paper), 0) << name << ": the dim";
+                // The card: paper rows down the middle, wholly on screen.
+                const Rect2i middle(size.x / 2 - 60, 0, 120, size.y);
+                int top = -1, bottom = -1;
+                for (int y = 0; y < size.y; ++y)
+                    if (count(img, Rect2i(middle.position.x, y, middle.size.x, 1), paper) > 40) {
+                        if (top < 0) top = y;
+                        bottom = y;
+                    }
+                ASSERT_GE(top, 0) << name << ": no card";
+                EXPECT_GE(top, 8) << name << ": room for the stripe above the paper";
+                EXPECT_LE(bottom, size.y - 3) << name << ": the card's foot on screen";
+                EXPECT_GT(bottom - top, phone ? 400 : 150) << name;
+                EXPECT_GT(count(img, Rect2i(middle.position.x, std::max(0, top - 14), middle.size.x, 14), coloured), 60)
+                    << name << ": the stripe";
+                if (std::string(kind) != "event")
+                    EXPECT_GT(count(img, Rect2i(0, top, size.x, bottom - top), main_button), phone ? 600 : 150)
+                        << name << ": the main button";
+            }
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

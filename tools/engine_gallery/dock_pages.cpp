@@ -27,6 +27,7 @@
 #include "services/services.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "ui/hud/hud.hpp"
+#include "ui/cards/era_cards.hpp"
 #include "ui/tools/build_menu.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/kit/tip_row.hpp"
@@ -50,6 +51,8 @@ public:
         if (_frames == 2) {
             GalleryPages::found_temple(world, {22, 38});
             if (auto* era = world->get<EraGoals>(EraGoals::NODE_NAME)) era->set_era(2);
+            // The page shows the dock, not the new era's story card.
+            if (auto* cards = world->get<EraCards>("HUD/EraCards")) cards->close();
             // The era goals' answer for the second era's buildings: two still closed.
             const String faith = TranslationServer::format(TranslationServer::tr("CARD_LOCK_FAITH"), {{"n", "50"}});
             const String chapter = TranslationServer::format(TranslationServer::tr("CARD_LOCK_CHAPTER"), {{"n", "2"}});

@@ -172,6 +172,10 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, Page page, bool ph
     }
     if (!data()) create_services(vp.tree().root());
     PlayScene::prepare_new_game();
+    // These pages show the requests in the side panels and the dialog: no card pops up over them.
+    Dictionary requests = data()->balance.get_dict("requests");
+    requests.set("pop_up", Array());
+    data()->balance.set("requests", requests);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<Stage>(page, phone));
     return scene;

@@ -25,6 +25,9 @@
 #include "systems/save/crash_report.hpp"
 #include "systems/save/save_game.hpp"
 #include "ui/front/crash_card.hpp"
+#include "ui/cards/event_card.hpp"
+#include "ui/cards/festival_card.hpp"
+#include "ui/cards/request_card.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/calendar_panel.hpp"
@@ -310,10 +313,10 @@ void HUD::_build_layout() {
     add_child(std::make_unique<GameMenuLayer>());
     _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
     add_child(std::make_unique<EraCards>());
-    add_child(std::make_unique<CardHolder>("FestivalCard"));
+    add_child(std::make_unique<FestivalCard>());
     add_child(std::make_unique<Tutorial>());
-    add_child(std::make_unique<CardHolder>("EventCard"));
-    add_child(std::make_unique<CardHolder>("RequestCard"));
+    add_child(std::make_unique<EventCard>());
+    add_child(std::make_unique<RequestCard>());
     // i. The build tool in hand.
     if (EventBus* b = bus()) _links.push_back(b->build_tool_changed.connect(this, [this](const String& t) { _tool = t; }));
     // j. Notices first, then the quest, in the left column.

@@ -16,16 +16,12 @@
 #include "ui/hud/agent_info.hpp"
 #include "ui/hud/calendar_panel.hpp"
 #include "ui/hud/day_breakdown.hpp"
+#include "ui/cards/card_holder.hpp"
+#include "ui/cards/era_cards.hpp"
+#include "ui/kit/open_query.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
-
-// Anything that can say whether it is open.
-class OpenQuery {
-public:
-    virtual ~OpenQuery() = default;
-    virtual bool is_open() const = 0;
-};
 
 // A titled paper panel with a muted "HUD_NOT_BUILT" line.
 class HudPlaceholder : public PanelContainer {
@@ -51,32 +47,6 @@ public:
 private:
     bool _open = false;
     Control* _panel = nullptr;
-};
-
-// The story cards' holder (layer 12). Escape closes only the petition card.
-class EraCards : public CanvasLayer, public OpenQuery {
-public:
-    EraCards() : CanvasLayer("EraCards", 12) {}
-    bool is_open() const override { return _open; }
-    void on_escape() {
-        if (_open && _petition) _open = false;
-    }
-    // Shows a card (the story data drives this once the cards exist).
-    void show_card(bool petition) {
-        _open = true;
-        _petition = petition;
-    }
-
-private:
-    bool _open = false;
-    bool _petition = false;
-};
-
-// A queued card's holder (festival, event, request; layer 11).
-class CardHolder : public CanvasLayer, public OpenQuery {
-public:
-    explicit CardHolder(std::string name) : CanvasLayer(std::move(name), 11) {}
-    bool is_open() const override { return false; }
 };
 
 // A window or panel of the play screen's own layer that opens, closes and clears.

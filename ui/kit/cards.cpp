@@ -7,7 +7,7 @@
 #include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/style_box_line.hpp"
 #include "ui/kit/fonts.hpp"
-#include "ui/hud/hud_parts.hpp"
+#include "ui/kit/open_query.hpp"
 #include "ui/kit/palette.hpp"
 #include "world/hd_art.hpp"
 

@@ -144,8 +144,8 @@ TEST_F(HudTest, EscapeOrderAsADecisionTable) {
         {"nothing open opens the menu", [] {}, [&] { return menu().is_open(); }},
         {"an open menu closes", [&] { menu().open(); }, [&] { return !menu().is_open(); }},
         {"a story card other than the petition stays; the menu stays shut",
-         [&] { cards->show_card(false); }, [&] { return cards->is_open() && !menu().is_open(); }},
-        {"the petition card closes", [&] { cards->show_card(true); }, [&] { return !cards->is_open() && !menu().is_open(); }},
+         [&] { cards->open_year_end({}); }, [&] { return cards->is_open() && !menu().is_open(); }},
+        {"the petition card closes", [&] { cards->open_petition(); }, [&] { return !cards->is_open() && !menu().is_open(); }},
         {"the monk sheet closes before the menu opens",
          [&] { sheet->open(); }, [&] { return !sheet->is_open() && !menu().is_open(); }},
         {"the request dialog closes", [&] { dialog->set_visible(true); }, [&] { return !dialog->is_visible() && !menu().is_open(); }},
@@ -160,8 +160,7 @@ TEST_F(HudTest, EscapeOrderAsADecisionTable) {
         windows->close();
         inspector->clear();
         dialog->set_visible(false);
-        cards->on_escape();
-        if (cards->is_open()) cards->show_card(true), cards->on_escape();
+        cards->close();
         c.setup();
         EXPECT_TRUE(key(Key::ESCAPE)) << c.name;
         EXPECT_TRUE(c.expect()) << c.name;

@@ -257,6 +257,8 @@ protected:
         dialog = part<RequestDialog>("RequestPanel");
         game_clock()->set_speed_index(2);
     }
+    // The dialog's own dim (the cards have one each too).
+    Control* dialog_dim() { return dynamic_cast<Control*>(hud->get_node("DialogLayer/Dim")); }
     RequestDialog* dialog = nullptr;
 };
 
@@ -297,11 +299,12 @@ TEST_F(RequestDialogTest, OpeningPausesAndAnsweringTheLastGivesTheSpeedBack) {
         // Still inside the button's press: the old card is out of the box but not yet freed.
         whole_after_rebuild = pressed.valid() && !dialog->box()->is_ancestor_of(pressed.get());
     });
-    bus()->requests_changed.emit(Array{request(7, "transfer")});
+    // A kind that never pops up as a card of its own, so the notice opens the dialog.
+    bus()->requests_changed.emit(Array{request(7, "temple_boy")});
     click(part<Button>("RequestNotice"));
     step_frames(1);
     EXPECT_TRUE(dialog->is_shown());
-    EXPECT_TRUE(part<Control>("Dim")->is_visible());
+    EXPECT_TRUE(dialog_dim()->is_visible());
     EXPECT_EQ(game_clock()->speed_index, 0);
     // Centred.
     const Vec2 area = hud->ui_area();
@@ -319,7 +322,7 @@ TEST_F(RequestDialogTest, OpeningPausesAndAnsweringTheLastGivesTheSpeedBack) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], (std::pair<int, String>{7, "accept"}));
     EXPECT_FALSE(dialog->is_shown());
-    EXPECT_FALSE(part<Control>("Dim")->is_visible());
+    EXPECT_FALSE(dialog_dim()->is_visible());
     EXPECT_EQ(game_clock()->speed_index, 2);
 }
 
@@ -368,7 +371,7 @@ TEST_F(RequestDialogTest, BadEntriesAreSkippedAndOpeningWithNothingDoesNothing) 
     // A press on the dim closes it.
     hud->open_requests();
     step_frames(1);
-    const Vec2 corner = part<Control>("Dim")->screen_transform().xform(Vec2(3, 3));
+    const Vec2 corner = dialog_dim()->screen_transform().xform(Vec2(3, 3));
     Input::dispatch(tree(), std::make_shared<InputEventMouseButton>(MouseButton::LEFT, true, corner));
     EXPECT_FALSE(dialog->is_shown());
 }

@@ -27,6 +27,8 @@
 #include "tests/support/test_env.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/cards/era_cards.hpp"
+#include "ui/cards/event_card.hpp"
 #include "ui/hud/hud_parts.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
@@ -234,9 +236,9 @@ class CardsTest : public HeadlessTreeTest {};
 TEST_F(CardsTest, OtherOpenSeesOnlyTheOtherStoryCardsAndBoldIsShared) {
     auto* hud = root()->make_child<Node>("HUD");
     auto* era = hud->add_child(std::make_unique<EraCards>());
-    auto* event = hud->add_child(std::make_unique<CardHolder>("EventCard"));
+    auto* event = hud->add_child(std::make_unique<EventCard>());
     EXPECT_FALSE(Cards::other_open(era));
-    era->show_card(false);
+    era->open_petition();
     EXPECT_FALSE(Cards::other_open(era));  // itself the only open card
     EXPECT_TRUE(Cards::other_open(event));
     EXPECT_FALSE(Cards::other_open(root()));  // no story cards beside it
