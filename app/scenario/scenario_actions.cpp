@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/scenario/progression_harness.hpp"
+#include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "app/scenario/scenario_walker.hpp"
@@ -433,6 +434,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     };
     // Progression and requests: answering cards, the petition and the next era.
     for (Def& d : progression_actions()) core.push_back(std::move(d));
+    // Saving and loading slots.
+    for (Def& d : save_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;
