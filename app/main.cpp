@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         jv::create_services(tree.root());
         // The screen the game is told of, before the play screen lays itself out.
         jv::MainLoop::tell_screen(options);
-        // Until the front end exists, every run starts a new game on the default map, as the map
-        // chooser would.
-        if (!jv::PlayScene::prepare_new_game()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
+        // Until the front end exists, a run continues the latest save, else starts a new game on the
+        // default map, as the map chooser would.
+        if (!jv::PlayScene::prepare_start()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
         tree.set_current_scene(jv::PlayScene::build());
         jv::MainLoop loop(tree, options);
         // Until the studio splash does it at its logo: the lit drawing is prepared once the world

@@ -7,6 +7,9 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "ui/tools/build_menu.hpp"
+#include "engine/core/log.hpp"
+#include "systems/save/save_game.hpp"
+#include "ui/front/slots_page.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/tools/placement_controller.hpp"
 #include "ui/kit/ui_scale.hpp"
@@ -31,6 +34,15 @@ std::unique_ptr<Node> PlayScene::build() {
     // The build dock reads the play screen (phone mode, the guide) and sits above it.
     root->add_child(std::make_unique<BuildMenu>());
     return root;
+}
+
+bool PlayScene::prepare_start() {
+    SlotsPage::restart_world = [] { return PlayScene::build(); };
+    if (SaveGame::prepare(SaveGame::load_file())) {
+        log_info("PlayScene: continuing the latest saved game");
+        return true;
+    }
+    return prepare_new_game();
 }
 
 bool PlayScene::prepare_new_game() {
