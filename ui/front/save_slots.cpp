@@ -13,6 +13,7 @@
 #include "engine/ui/grid_container.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "services/data_db.hpp"
 #include "services/services.hpp"
@@ -117,7 +118,7 @@ void SaveSlots::ready() {
     set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     set_mouse_filter(MouseFilter::IGNORE);
     set_alignment(BoxAlignment::CENTER);
-    set_separation(8);
+    set_separation(SEPARATION);
     Fonts::as_heading(over_picture(this, "Title", tr(mode == Mode::SAVE ? "SLOTS_SAVE_TITLE" : "SLOTS_LOAD_TITLE"),
                                    Fonts::TITLE + 4, 5));
     if (mode == Mode::SAVE && !busy.empty()) {
@@ -127,7 +128,10 @@ void SaveSlots::ready() {
     }
     _news = over_picture(this, "News", "", Fonts::TEXT, 4);
     _news->set_visible(false);
-    _grid = make_child<GridContainer>("Slots", 2);
+    // The grid scrolls when the screen is too short for it (a phone), so the back button stays.
+    _scroll = make_child<ScrollContainer>("Scroll");
+    _scroll->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    _grid = _scroll->make_child<GridContainer>("Slots", 2);
     _grid->add_theme_constant_override("h_separation", 8);
     _grid->add_theme_constant_override("v_separation", 8);
     _grid->set_h_size_flags(SizeFlags::SHRINK_CENTER);
@@ -138,6 +142,7 @@ void SaveSlots::ready() {
     _ask_card->set_h_size_flags(SizeFlags::SHRINK_CENTER);
     auto* col = _ask_card->make_child<VBoxContainer>("Box");
     col->set_separation(8);
+    col->make_child<Control>("Top")->set_custom_minimum_size({0.0f, float(TOP_ROOM - 8)});
     _ask_text = line(col, "Question", "", Palette::INK, Fonts::TEXT);
     _ask_text->set_autowrap(true);
     _ask_text->set_custom_minimum_size({float(ASK_WIDTH), 0.0f});
@@ -159,7 +164,26 @@ void SaveSlots::ready() {
     back->set_custom_minimum_size({float(BACK_WIDTH), 0.0f});
     back->set_h_size_flags(SizeFlags::SHRINK_CENTER);
     back->pressed.connect(this, [this] { back_pressed.emit(); });
+    item_rect_changed.connect(this, [this] { _fit_scroll(); });
     refresh();
+}
+
+void SaveSlots::_fit_scroll() {
+    if (!_scroll || !_grid) return;
+    const Vec2 grid = _grid->minimum_size();
+    float others = 0.0f;
+    int shown = 0;
+    for (Node* n : children()) {
+        auto* c = dynamic_cast<Control*>(n);
+        if (!c || !c->is_visible()) continue;
+        ++shown;
+        if (c != _scroll) others += c->minimum_size().y;
+    }
+    const float room = size().y - others - float(std::max(shown - 1, 0) * SEPARATION) - 2.0f * SEPARATION;
+    const float height = std::max(std::min(grid.y, room), float(SHOT_SIZE.y));
+    // The scroll bar's room beside the cards only when they scroll.
+    const Vec2 want(grid.x + (height < grid.y ? 8.0f : 0.0f), height);
+    if (want != _scroll->custom_minimum_size()) _scroll->set_custom_minimum_size(want);
 }
 
 void SaveSlots::say(const String& text) {
@@ -172,6 +196,7 @@ void SaveSlots::refresh() {
     if (!_grid) return;
     while (_grid->child_count() > 0) _grid->remove_child(_grid->children().back());
     for (const String& slot : SaveGame::slots()) _grid->add_child(_make_card(slot));
+    _fit_scroll();
 }
 
 Control* SaveSlots::card(const String& slot) const {
@@ -211,8 +236,13 @@ std::unique_ptr<Control> SaveSlots::_make_card(const String& slot) {
     const bool loadable = info.get_bool("loadable");
     auto card = std::make_unique<PanelContainer>("Slot_" + slot);
     Cards::paper(card.get());
-    auto* row = card->make_child<HBoxContainer>("Row");
+    // The paper look keeps no room at the top: a little is kept here.
+    auto* body = card->make_child<VBoxContainer>("Body");
+    body->set_separation(0);
+    body->make_child<Control>("Top")->set_custom_minimum_size({0.0f, float(TOP_ROOM)});
+    auto* row = body->make_child<HBoxContainer>("Row");
     row->set_separation(8);
+    row->set_v_size_flags(SizeFlags::EXPAND_FILL);
     row->add_child(_make_shot(slot, used));
     auto* text = row->make_child<VBoxContainer>("Text");
     text->set_separation(1);
@@ -301,14 +331,14 @@ void SaveSlots::_ask(const String& question, const String& yes_text, std::functi
     _ask_text->set_text(question);
     _ask_yes->set_text(yes_text);
     _yes_action = std::move(action);
-    _grid->set_visible(false);
+    _scroll->set_visible(false);
     _ask_card->set_visible(true);
 }
 
 void SaveSlots::_close_question() {
     _yes_action = nullptr;
     if (_ask_card) _ask_card->set_visible(false);
-    if (_grid) _grid->set_visible(true);
+    if (_scroll) _scroll->set_visible(true);
 }
 
 }  // namespace jv

@@ -23,6 +23,7 @@ class Button;
 class GridContainer;
 class Label;
 class PanelContainer;
+class ScrollContainer;
 
 class SaveSlots : public VBoxContainer {
 public:
@@ -33,6 +34,9 @@ public:
     static constexpr int TEXT_WIDTH = 136;
     static constexpr int BACK_WIDTH = 105;
     static constexpr int ASK_WIDTH = 240;
+    static constexpr int SEPARATION = 8;
+    // Room above a card's content.
+    static constexpr int TOP_ROOM = 8;
     // A shot file bigger than this is not read.
     static constexpr int64_t MAX_SHOT_BYTES = 4 << 20;
     static constexpr std::array<const char*, 12> MONTHS{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -75,9 +79,12 @@ private:
     std::unique_ptr<Control> _make_shot(const String& slot, bool used);
     void _ask(const String& question, const String& yes_text, std::function<void()> action);
     void _close_question();
+    // The scroll area as tall as the cards, or as the room left on a short screen.
+    void _fit_scroll();
 
     Label* _busy_line = nullptr;
     Label* _news = nullptr;
+    ScrollContainer* _scroll = nullptr;
     GridContainer* _grid = nullptr;
     PanelContainer* _ask_card = nullptr;
     Label* _ask_text = nullptr;
