@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,10 @@ struct Temple {
         const int start = run->days_run();
         while (run->days_run() < start + 3 && !run->finished()) run->step();
         if (!run->saver() || !run->saver()->busy().empty()) error = "the temple cannot be saved";
+    }
+    ~Temple() {
+        run.reset();
+        if (!user_dir.empty()) std::filesystem::remove_all(user_dir);
     }
 };
 

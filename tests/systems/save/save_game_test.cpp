@@ -6,6 +6,7 @@
 // and a load that ends with its world.
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/world_scene.hpp"
 #include "engine/audio/audio_server.hpp"
@@ -254,6 +255,12 @@ TEST_F(SaveGameTest, ADamagedStateIsRefusedNamingTheFileAndTheRestIsUntouched) {
         EXPECT_TRUE(SaveGame::pending().empty()) << c.what;
         EXPECT_TRUE(SaveGame::slot_used("1")) << c.what;
     }
+    // Far bigger than any saved game: refused before it is read.
+    ASSERT_TRUE(Files::write_atomic(SaveGame::slot_path("1"), good));
+    std::filesystem::resize_file(SaveGame::slot_path("1"), uint64_t(65) << 20);
+    log().clear();
+    EXPECT_TRUE(SaveGame::load_file("1").empty());
+    EXPECT_TRUE(log().contains("too big"));
     EXPECT_EQ(resources()->merit_funds, funds);
     EXPECT_EQ(bytes_of(SaveGame::slot_path("2")), good);
     EXPECT_EQ(bytes_of(Paths::user_path("settings.cfg")), settings_before);
