@@ -10,6 +10,7 @@
 
 #include "app/world_scene.hpp"
 #include "engine/audio/audio_server.hpp"
+#include "engine/core/rng.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/image.hpp"
 #include "engine/io/json.hpp"
@@ -62,6 +63,8 @@ protected:
         WorldTest::SetUp();
         SaveGame::reset_run();
         BalanceKeys::clear_logged();
+        // Seeded, so the hours played on bring the same events on every run.
+        Rng::set_seed_source(7);
         create_services(root());
         ASSERT_TRUE(db().select_map(TEST_MAP));
         fresh_world();
@@ -69,6 +72,7 @@ protected:
     void TearDown() override {
         SaveGame::reset_run();
         WorldTest::TearDown();
+        Rng::clear_seed_source();
     }
     // A world as the running scene, with its save node, one frame on.
     void fresh_world(bool with_fake = false) {
@@ -145,7 +149,10 @@ TEST_F(SaveGameTest, ASlotThatIsNotOneIsRefusedAndNothingOutsideTheFolderIsTouch
 }
 
 TEST_F(SaveGameTest, ASavedGameComesBackWholeInAFreshWorld) {
-    // A day and a half on, with a second monk and money spent.
+    // A day and a half on (no event on the way, so saving is not refused), with a second monk and
+    // money spent.
+    scene()->get<EventSystem>(EventSystem::NODE_NAME)->set_extra_settings(
+        Dictionary{{"random_chance_per_day", 0.0}, {"crisis_chance_per_day", 0.0}}, {});
     clock().set_speed_index(3);
     clock().fast_forward(30.0);
     auto* monks = scene()->get<MonkManager>(MonkManager::NODE_NAME);
@@ -270,7 +277,7 @@ TEST_F(SaveGameTest, ADamagedStateIsRefusedNamingTheFileAndTheRestIsUntouched) {
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSlotByteForByte) {
     ASSERT_TRUE(saver().write("1"));
     const std::string state = bytes_of(SaveGame::slot_path("1")), meta = bytes_of(SaveGame::meta_path("1"));
-    clock().fast_forward(30.0);
+    resources()->merit_funds += 100.0;
     SaveGame::fail_writes_for_test = true;
     EXPECT_FALSE(saver().write("1"));
     EXPECT_EQ(bytes_of(SaveGame::slot_path("1")), state);
