@@ -616,8 +616,17 @@ void SaveGame::apply(const Dictionary& save) {
     if (auto* roads = system_of<RoadMap>(world, "RoadMap")) roads->restore(save.get_dict("roads"));
     sections(8);
     // 9. Buildings; the list by saved index is what every later link reads.
-    if (auto* reg = system_of<BuildingRegistry>(world, "Entities/Buildings"))
-        links.buildings = reg->restore(Dictionary{{"buildings", save.get_array("buildings")}, {"queue", save.get_array("queue")}});
+    if (auto* reg = system_of<BuildingRegistry>(world, "Entities/Buildings")) {
+        const Array saved_buildings = save.get_array("buildings");
+        links.buildings = reg->restore(Dictionary{{"buildings", saved_buildings}, {"queue", save.get_array("queue")}});
+        // A place left empty keeps the later indices right; links to it give none.
+        for (size_t i = 0; i < links.buildings.size() && i < saved_buildings.size(); ++i)
+            if (!links.buildings[i]) {
+                const Dictionary entry = saved_buildings[i].as_dict();
+                log_warning("SaveGame: cannot put back %s at %s", entry.get_string("id").c_str(),
+                            IsoGrid::cell_text(entry.get_cell("anchor", IsoGrid::NO_CELL)).c_str());
+            }
+    }
     sections(9);
     // 10. Villages, which hand the total faith to the resources.
     if (auto* villages = system_of<VillageManager>(world, VillageManager::NODE_NAME))

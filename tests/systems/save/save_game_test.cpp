@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/world_scene.hpp"
+#include "buildings/building_registry.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/io/files.hpp"
@@ -228,6 +229,24 @@ TEST_F(SaveGameTest, AnotherSystemsSectionIsSavedAndGivenBackAtItsStepsOrNilWhen
     EXPECT_TRUE(fake->given[0].is_nil());
     EXPECT_TRUE(fake->given[1].is_nil());
     EXPECT_EQ(fake->count, 0);
+}
+
+TEST_F(SaveGameTest, ABuildingThatCannotGoBackLeavesItsPlaceEmptyAndTheOthersKeepTheirIndices) {
+    auto* reg = scene()->get<BuildingRegistry>("Entities/Buildings");
+    ASSERT_NE(reg->place("restroom", {15, 17}, 0, true, true), nullptr);
+    ASSERT_NE(reg->place("kuti", {13, 17}, 0, true, true), nullptr);
+    Dictionary s = saver().save_state();
+    Array buildings = s.get_array("buildings");
+    ASSERT_GE(buildings.size(), 2u);
+    const String last_id = buildings[buildings.size() - 1].as_dict().get_string("id");
+    buildings[0].as_dict().set("anchor", Vec2i(-40, -40));
+    const String first_id = buildings[0].as_dict().get_string("id");
+    ASSERT_TRUE(SaveGame::prepare(s));
+    fresh_world();
+    EXPECT_TRUE(log().contains("SaveGame: cannot put back " + first_id + " at "));
+    const Array back = saver().save_state().get_array("buildings");
+    ASSERT_EQ(back.size(), buildings.size() - 1);
+    EXPECT_EQ(back[back.size() - 1].as_dict().get_string("id"), last_id);
 }
 
 TEST_F(SaveGameTest, ADamagedStateIsRefusedNamingTheFileAndTheRestIsUntouched) {
