@@ -507,7 +507,9 @@ bool SaveGame::_write_description(const String& slot, const Dictionary& state) {
 bool SaveGame::_write_shot(const String& slot) const {
     Viewport* vp = tree() ? Viewport::of(tree()) : nullptr;
     if (!vp || !vp->renderer()) return false;  // no display: the slot keeps its old picture
-    const Image shot = shot_from(vp->capture(), settings().shot_size);
+    const Image screen = vp->capture();
+    if (screen.is_empty()) return false;  // nothing drawn yet
+    const Image shot = shot_from(screen, settings().shot_size);
     if (shot.is_empty()) {
         log_info("SaveGame: the screen is too small for a shot of slot %s", slot.c_str());
         return false;
