@@ -7,6 +7,7 @@
 // The slots live in a fresh temp user folder, so the gallery never touches real saves.
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/play_scene.hpp"
@@ -62,9 +63,22 @@ void write_slot(const String& slot, const String& meta) {
     Files::write_atomic(SaveGame::meta_path(slot), meta);
 }
 
+// The gallery's own user folder, removed when the program ends.
+std::string& slots_dir() {
+    static std::string dir;
+    return dir;
+}
+
 void make_slots() {
     char pattern[] = "/tmp/jorvane_gallery_slots_XXXXXX";
-    if (mkdtemp(pattern)) Paths::set_user_dir_override(pattern);
+    if (mkdtemp(pattern)) {
+        slots_dir() = pattern;
+        Paths::set_user_dir_override(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(slots_dir(), ignored);
+        });
+    }
     write_slot("auto", R"({"format": 2, "version": "0.1.0", "saved_local": "2026-03-07T23:00:04", "map": "beta",
         "date": {"year": 2, "season": "rain", "day": 14, "total_days": 110}, "monks": 6, "faith": 241.4, "era": 2})");
     make_shot().save_png(SaveGame::shot_path("auto"));
