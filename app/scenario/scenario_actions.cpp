@@ -7,6 +7,7 @@
 #include "app/scenario/festival_harness.hpp"
 #include "app/scenario/card_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
+#include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "app/scenario/scenario_walker.hpp"
@@ -439,6 +440,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     for (Def& d : festival_actions()) core.push_back(std::move(d));
     // The play screen's cards: a click on a named button of the card on show.
     for (Def& d : card_actions()) core.push_back(std::move(d));
+    // Saving and loading slots.
+    for (Def& d : save_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;

@@ -6,6 +6,7 @@
 
 #include "app/scenario/card_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
+#include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
@@ -190,6 +191,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     crisis_scenes(d, run);
     add_festival_dump(d, run);
     add_card_dump(d, run);
+    add_save_dump(d, run);
     return d;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/cards/card_holder.hpp"
 #include "ui/cards/era_cards.hpp"
 #include "ui/kit/open_query.hpp"
+#include "ui/front/save_slots.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
@@ -45,6 +46,9 @@ public:
     void go_back() { close(); }
 
 private:
+    // Opens the slot page over the menu (the menu's panel hides until it closes).
+    void _open_slots(SaveSlots::Mode mode);
+
     bool _open = false;
     Control* _panel = nullptr;
 };
