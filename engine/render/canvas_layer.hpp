@@ -31,7 +31,26 @@ public:
     // other items draw the texture like any other (a minimap, a mask). The drawing lives in the
     // GPU copy only: the texture's own pixels are not changed.
     const TextureRef& render_target() const { return _target; }
-    void set_render_target(TextureRef target) { _target = std::move(target); }
+    void set_render_target(TextureRef target) {
+        _target = std::move(target);
+        _target_stale = true;
+    }
+    // A kept target holds its drawing between frames: the layer draws into it (cleared first) on
+    // its first frame, on the next frame after redraw_target() and for a renderer it was not drawn
+    // for, and is left out of the frames between. For drawing that seldom changes but is costly to
+    // draw every frame; what draws the texture goes on every frame.
+    bool keeps_target() const { return _keep_target; }
+    void set_keep_target(bool keep) {
+        _keep_target = keep;
+        _target_stale = true;
+    }
+    void redraw_target() { _target_stale = true; }
+    bool target_stale(const void* renderer) const { return _target_stale || renderer != _drawn_for; }
+    // The frame being built draws the target for `renderer`.
+    void _target_drawn(const void* renderer) {
+        _target_stale = false;
+        _drawn_for = renderer;
+    }
 
 private:
     int _layer = 1;
@@ -39,6 +58,9 @@ private:
     bool _follow_camera = false;
     Vec2 _offset;
     TextureRef _target;
+    bool _keep_target = false;
+    bool _target_stale = true;
+    const void* _drawn_for = nullptr;
 };
 
 }  // namespace jv

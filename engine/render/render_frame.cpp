@@ -52,6 +52,11 @@ void RenderFrame::_visit(Node* n, const Ctx& ctx) {
     if (kind & Node::DRAW_LAYER) {
         auto* layer = static_cast<CanvasLayer*>(n);
         if (!layer->is_visible()) return;
+        if (layer->render_target() && layer->keeps_target()) {
+            const void* renderer = _viewport->renderer();
+            if (!layer->target_stale(renderer)) return;  // its texture still holds the last drawing
+            layer->_target_drawn(renderer);
+        }
         Ctx c;
         c.layer = layer->layer();
         c.lit = layer->follow_camera() && !layer->render_target();

@@ -319,5 +319,28 @@ TEST_F(GlRendererTest, RenderTargetLayerDrawsIntoATextureOthersShow) {
     expect_near(at(img, 5, 5), Color(0, 0, 0), "screen corner");
 }
 
+TEST_F(GlRendererTest, AKeptTargetKeepsItsDrawingUntilAskedAgain) {
+    TextureRef target = Texture::from_image(Image(20, 10), TextureFilter::NEAREST);
+    auto* layer = root()->add_child(std::make_unique<CanvasLayer>("Baked", 0));
+    layer->set_render_target(target);
+    layer->set_keep_target(true);
+    auto* fill = layer->make_child<Rect>("Fill", Rect2(0, 0, 20, 10), Color(1, 0, 0));
+    class Show : public CanvasItem {
+    public:
+        TextureRef t;
+        void draw(Canvas& c) override { c.draw_texture_rect(t, Rect2(10, 10, 80, 40)); }
+    };
+    root()->make_child<Show>()->t = target;
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "painted on its first frame");
+    // Changed but not asked again: the texture still shows the first drawing, frame after frame.
+    fill->color = Color(0, 0, 1);
+    fill->queue_redraw();
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "kept");
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "still kept");
+    layer->redraw_target();
+    expect_near(at(frame(), 50, 30), Color(0, 0, 1), "painted again when asked");
+    expect_near(at(frame(), 50, 30), Color(0, 0, 1), "and kept");
+}
+
 }  // namespace
 }  // namespace jv

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <map>
 
 #include "engine/render/camera_2d.hpp"
@@ -120,6 +123,40 @@ TEST_F(RenderFrameTest, LayersDrawByNumberWhereverTheyAre) {
     EXPECT_EQ(order(), (std::vector<std::string>{"Dot", "World", "Bar", "Card"}));
     EXPECT_EQ(renderer.commands()[0].target, mini.get());
     EXPECT_EQ(renderer.commands()[1].target, nullptr);
+}
+
+TEST_F(RenderFrameTest, AKeptTargetIsDrawnOnlyWhenItsDrawingIsStale) {
+    root()->make_child<Box>("World");
+    TextureRef baked = Texture::from_image(Image(16, 16));
+    auto* layer = root()->add_child(std::make_unique<CanvasLayer>("Baked", 0));
+    layer->set_render_target(baked);
+    layer->set_keep_target(true);
+    layer->make_child<Box>("Inside");
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        bool drawn;
+    };
+    NullRenderer other;
+    const Case cases[] = {
+        {"its first frame", [] {}, true},
+        {"a frame with nothing changed", [] {}, false},
+        {"another quiet frame", [] {}, false},
+        {"after redraw_target", [&] { layer->redraw_target(); }, true},
+        {"hidden while stale: left for later", [&] { layer->redraw_target(); layer->set_visible(false); }, false},
+        {"shown again", [&] { layer->set_visible(true); }, true},
+        {"a new renderer", [&] { viewport = std::make_unique<Viewport>(tree(), &other, Vec2i{320, 240}); }, true},
+        {"the new renderer's next frame", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        step_frames(1);
+        const NullRenderer& r = viewport->renderer() == &other ? other : renderer;
+        const auto& targets = std::find_if(r.commands().begin(), r.commands().end(),
+                                           [&](const RecordedCommand& k) { return k.target == baked.get(); });
+        EXPECT_EQ(targets != r.commands().end(), c.drawn) << c.what;
+        EXPECT_EQ(r.commands().back().item->name(), "World") << c.what;
+    }
 }
 
 TEST_F(RenderFrameTest, ModulateInheritsSelfModulateDoesNotAndHiddenSubtreesVanish) {
