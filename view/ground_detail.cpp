@@ -56,20 +56,24 @@ protected:
             const uint8_t k = mask.pixel_ptr(x, y)[0];
             return k == GroundDetail::KIND_ROAD || k == GroundDetail::KIND_PUBLIC_ROAD;
         };
-        std::vector<Vec2> corners(4), uvs(4);
-        for (int y = 0; y < mask.height(); ++y)
+        // One command per row of cells, so the rows off the screen are not sent.
+        std::vector<CanvasVertex> verts;
+        std::vector<uint32_t> idx;
+        for (int y = 0; y < mask.height(); ++y) {
+            verts.clear();
+            idx.clear();
             for (int x = 0; x < mask.width(); ++x) {
                 bool near = false;
                 for (int dy = -1; dy <= 1 && !near; ++dy)
                     for (int dx = -1; dx <= 1 && !near; ++dx) near = road(x + dx, y + dy);
                 if (!near) continue;
-                const std::array<Vec2, 4> p = IsoGrid::cell_polygon({x, y});
-                for (size_t k = 0; k < 4; ++k) {
-                    corners[k] = p[k];
-                    uvs[k] = Vec2((p[k].x - a.x) / r.size.x, (p[k].y - a.y) / r.size.y);
-                }
-                canvas.draw_colored_polygon(corners, Color(1, 1, 1, 1), uvs);
+                const uint32_t base = uint32_t(verts.size());
+                for (const Vec2& p : IsoGrid::cell_polygon({x, y}))
+                    verts.push_back({p, Vec2((p.x - a.x) / r.size.x, (p.y - a.y) / r.size.y), Color(1, 1, 1, 1)});
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
             }
+            if (!idx.empty()) canvas.draw_triangles(verts, idx);
+        }
     }
 
 private:
