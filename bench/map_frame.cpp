@@ -6,7 +6,12 @@
 // Printed over 200 frames after a warm-up: the median main-thread CPU time of a frame (the game
 // side: processing, redraws, flattening and handing the frame to the renderer; goal at most
 // 4 ms), the median time until the renderer has finished it (the GPU side, llvmpipe's own
-// threads), the driver, the draw calls and the light groups.
+// threads; goal at most 16 ms), the driver, the draw calls and the light groups.
+//
+// Then where the finished frame's time goes: the same frame again with one part left out each
+// time (the ground's baked chunks with their decals and dikes, the road rims, the night lights
+// and their light buffer, the 1,000 walkers, the buildings, the night haze), each part's share
+// being what leaving it out saved. MAP_FRAME_STAGES=0 skips these runs.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/support/bench_world.hpp"
@@ -25,6 +31,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/os/window.hpp"
+#include "engine/render/canvas_item.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/null_renderer.hpp"
 #include "engine/render/viewport.hpp"
@@ -53,12 +60,21 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// A part of the frame left out to see its cost: a node path under the world hidden, the night
+// lights off, or no walkers.
+struct Part {
+    const char* what;
+    const char* hide = nullptr;
+    bool no_lights = false;
+    bool no_walkers = false;
+};
+
 // The demo map at night with some more buildings, 1,000 walkers and its camera over the temple.
-Node* build_night_map(SceneTree& tree) {
+Node* build_night_map(SceneTree& tree, const Part* without = nullptr) {
     logging::set_console(false, false);
     Paths::set_data_root_override(JORVANE_SOURCE_DIR);
     DemoMap::Options o;
-    o.walkers = 1000;
+    o.walkers = without && without->no_walkers ? 0 : 1000;
     Node* world = DemoMap::build(tree, o);
     if (!world) return nullptr;
     auto* registry = world->get<BuildingRegistry>("Entities/Buildings");
@@ -74,6 +90,10 @@ Node* build_night_map(SceneTree& tree) {
         cam->edge_scroll = false;
         cam->look_at_temple();
     }
+    if (without && without->hide)
+        if (auto* item = dynamic_cast<CanvasItem*>(world->get_node(without->hide))) item->hide();
+    if (without && without->no_lights)
+        if (auto* lights = world->get<NightLights>("DayNight/NightLights")) lights->set_lights_on(false);
     return world;
 }
 
@@ -138,6 +158,23 @@ void BM_MapFrameAtNight(benchmark::State& state) {
         groups = int(vp.frame().light_groups().size());
         lights = int(vp.frame().lights().size());
     }
+    const Part parts[] = {
+        {"ground chunks, decals, dikes", "Ground"},
+        {"road rims", "RoadMap/RoadEdges"},
+        {"night lights (light buffer)", nullptr, true},
+        {"1,000 walkers", nullptr, false, true},
+        {"buildings", "Entities/Buildings"},
+        {"night haze", "DayNight/NightHaze/Haze"},
+    };
+    std::vector<double> saved;
+    const char* stages = getenv("MAP_FRAME_STAGES");
+    if (!stages || std::string(stages) != "0")
+        for (const Part& part : parts) {
+            Services s;
+            Viewport vp(s.tree, gl.get(), SIZE);
+            if (!build_night_map(s.tree, &part)) break;
+            saved.push_back(g.gpu - run(s.tree, *gl, &buildings).gpu);
+        }
     {
         Services s;
         NullRenderer null;
@@ -152,6 +189,16 @@ void BM_MapFrameAtNight(benchmark::State& state) {
     std::printf("  game side (main-thread CPU, median of %d): %.2f ms (goal <= 4 ms)\n", FRAMES, g.cpu);
     std::printf("  until the renderer has finished (median): %.2f ms\n", g.gpu);
     std::printf("  draw calls %d, light groups %d, lights %d\n", draws, groups, lights);
+    if (!saved.empty()) {
+        std::printf("  share of the finished frame (saved when left out):\n");
+        double sum = 0;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            std::printf("    %-30s %6.2f ms  %5.1f %%\n", parts[i].what, saved[i], 100.0 * saved[i] / g.gpu);
+            sum += saved[i];
+        }
+        std::printf("    %-30s %6.2f ms  %5.1f %%\n", "the rest (roads, trees, ...)", g.gpu - sum,
+                    100.0 * (g.gpu - sum) / g.gpu);
+    }
     std::printf("  null renderer: game side %.2f ms, %d batches\n", n.cpu, null_batches);
     state.counters["game_ms"] = g.cpu;
     state.counters["finished_ms"] = g.gpu;
