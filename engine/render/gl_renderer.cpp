@@ -427,10 +427,32 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     _light_batches.clear();
     const Vec2 scale(float(_light_tile.x) / float(_size.x), float(_light_tile.y) / float(_size.y));
     const Vec2 tile(float(_light_tile.x), float(_light_tile.y));
+    // Where each group's items lie on the screen. A light wholly away from a group's items lights
+    // nothing they read (their filtered reads reach a texel past them: the margin holds two), so
+    // it is left out of that group's tile; the tiles of single buildings then skip the lanterns
+    // carried all over the map.
+    _group_bounds.assign(groups.size(), Rect2());
+    _group_seen.assign(groups.size(), 0);
+    std::vector<Rect2>& bounds = _group_bounds;
+    for (const RenderItem& it : frame.items()) {
+        if (it.light_group < 0 || size_t(it.light_group) >= groups.size() || it.target) continue;
+        const Rect2 b = it.canvas->bounds();
+        const Vec2 c[4] = {it.xform.xform(b.position), it.xform.xform(b.end()),
+                           it.xform.xform({b.end().x, b.position.y}), it.xform.xform({b.position.x, b.end().y})};
+        Rect2 w(c[0], {0, 0});
+        for (const Vec2& p : c) w = w.merge(Rect2(p, {0, 0}));
+        Rect2& into = bounds[size_t(it.light_group)];
+        into = _group_seen[size_t(it.light_group)] ? into.merge(w) : w;
+        _group_seen[size_t(it.light_group)] = 1;
+    }
+    const Vec2 margin(2.0f / std::max(scale.x, 1e-6f) + 1.0f, 2.0f / std::max(scale.y, 1e-6f) + 1.0f);
+    for (Rect2& b : bounds) b = Rect2(b.position - margin, b.size + margin * 2.0f);
     for (size_t g = 0; g < groups.size(); ++g) {
         const Vec2 at(float(int(g) % _light_cols) * tile.x, float(int(g) / _light_cols) * tile.y);
         for (const RenderLight& l : frame.lights()) {
             if (!RenderFrame::light_in_group(l, groups[g])) continue;
+            const Rect2 reach(l.position - l.half_size, l.half_size * 2.0f);
+            if (!reach.intersects(bounds[g])) continue;
             // The light's rectangle in the tile (y up), its picture running from u0,v0 to u1,v1.
             const Vec2 a = l.position - l.half_size, b = l.position + l.half_size;
             float x0 = a.x * scale.x, x1 = b.x * scale.x;

@@ -122,6 +122,8 @@ private:
     std::vector<uint32_t> _idx;
     std::vector<Batch> _batches;
     std::vector<LightBatch> _light_batches;
+    std::vector<Rect2> _group_bounds;  // where each light group's items lie, window pixels
+    std::vector<uint8_t> _group_seen;
     TextureAtlas _atlas;
     std::vector<uint32_t> _pages;                // GL textures of the atlas pages
     std::unordered_set<uint64_t> _target_serials;  // textures drawn into: never on a page
