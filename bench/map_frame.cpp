@@ -8,10 +8,13 @@
 // 4 ms), the median time until the renderer has finished it (the GPU side, llvmpipe's own
 // threads; goal at most 16 ms), the driver, the draw calls and the light groups.
 //
-// Then where the finished frame's time goes: the same frame again with one part left out each
-// time (the ground's baked chunks with their decals and dikes, the road rims, the night lights
-// and their light buffer, the 1,000 walkers, the buildings, the night haze), each part's share
-// being what leaving it out saved. MAP_FRAME_STAGES=0 skips these runs.
+// Then where the drawing's time goes, two ways. In 100 more frames the renderer waits for the GPU
+// after the light buffer and after each batch (the stages run one after another then, so their
+// sum exceeds the finished frame; the shares are of that sum, measured in the same frames, so a
+// busy machine slows them alike). And the same frame again without the 1,000 walkers and without
+// the buildings, which share one batch with the roads and trees, each part's share being what
+// leaving it out saved (separate runs: only as steady as the machine's load).
+// MAP_FRAME_STAGES=0 skips both.
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +53,7 @@ using namespace jv;
 constexpr Vec2i SIZE{1280, 720};
 constexpr int WARM_UP = 40;
 constexpr int FRAMES = 200;
+constexpr int TIMED_FRAMES = 100;
 
 double wall_ms() {
     using namespace std::chrono;
@@ -118,6 +122,59 @@ Figures run(SceneTree& tree, Renderer& r, int* buildings) {
     return {median(cpu), median(gpu)};
 }
 
+// What a batch draws, from its first item's place under the world.
+std::string stage_name(const CanvasItem* item, const Texture* target, const Node* world) {
+    if (target) return "painting baked ground chunks";
+    std::vector<const Node*> chain;
+    const Node* n = item;
+    for (; n && n != world; n = n->parent()) chain.push_back(n);
+    if (!n || chain.empty()) return "interface";
+    std::string path = chain.back()->name();
+    if (chain.size() >= 2) path += "/" + chain[chain.size() - 2]->name();
+    static const std::pair<const char*, const char*> known[] = {
+        {"Ground", "ground: the baked chunks (tiles, land, water)"},
+        {"Ground/GroundDetail", "ground: decals and paddy dikes"},
+        {"Ground/PaddyDikes", "ground: paddy dikes"},
+        {"RoadMap/RoadEdges", "road rims (the ground shader, road cells only)"},
+        {"RoadMap/RoadTiles", "roads, shadows, buildings, trees, 1,000 walkers (one batch)"},
+        {"RoadMap/Bridges", "roads, shadows, buildings, trees, 1,000 walkers (one batch)"},
+        {"DayNight/NightHaze", "night haze (a screen layer)"},
+    };
+    for (const auto& [at, what] : known)
+        if (path == at) return what;
+    return path;
+}
+
+// The stages' median times over TIMED_FRAMES frames with the renderer waiting after each.
+std::vector<std::pair<std::string, double>> stage_times(SceneTree& tree, GlRenderer& gl, const Node* world) {
+    for (int i = 0; i < WARM_UP; ++i) tree.step(1.0 / 60.0);
+    gl.finish();
+    gl.set_stage_timing(true);
+    std::vector<std::string> names = {"light buffer (all groups' tiles)", "geometry, atlas and targets sent"};
+    std::vector<std::vector<double>> times(2);
+    for (int f = 0; f < TIMED_FRAMES; ++f) {
+        tree.step(1.0 / 60.0);
+        std::vector<double> frame(names.size(), 0.0);
+        frame[0] = gl.light_ms();
+        frame[1] = gl.prepare_ms();
+        for (const GlRenderer::BatchTime& b : gl.batch_times()) {
+            const std::string name = stage_name(b.item, b.target, world);
+            size_t i = size_t(std::find(names.begin(), names.end(), name) - names.begin());
+            if (i == names.size()) {
+                names.push_back(name);
+                times.emplace_back(size_t(f), 0.0);
+                frame.push_back(0.0);
+            }
+            frame[i] += b.ms;
+        }
+        for (size_t i = 0; i < names.size(); ++i) times[i].push_back(frame[i]);
+    }
+    gl.set_stage_timing(false);
+    std::vector<std::pair<std::string, double>> out;
+    for (size_t i = 0; i < names.size(); ++i) out.push_back({names[i], median(times[i])});
+    return out;
+}
+
 struct Services {
     SceneTree tree;
     ~Services() {
@@ -159,22 +216,27 @@ void BM_MapFrameAtNight(benchmark::State& state) {
         lights = int(vp.frame().lights().size());
     }
     const Part parts[] = {
-        {"ground chunks, decals, dikes", "Ground"},
-        {"road rims", "RoadMap/RoadEdges"},
-        {"night lights (light buffer)", nullptr, true},
         {"1,000 walkers", nullptr, false, true},
         {"buildings", "Entities/Buildings"},
-        {"night haze", "DayNight/NightHaze/Haze"},
     };
     std::vector<double> saved;
-    const char* stages = getenv("MAP_FRAME_STAGES");
-    if (!stages || std::string(stages) != "0")
+    std::vector<std::pair<std::string, double>> stages;
+    const char* stages_env = getenv("MAP_FRAME_STAGES");
+    const bool measure_stages = !stages_env || std::string(stages_env) != "0";
+    if (measure_stages) {
+        {
+            Services s;
+            Viewport vp(s.tree, gl.get(), SIZE);
+            Node* world = build_night_map(s.tree);
+            if (world) stages = stage_times(s.tree, *gl, world);
+        }
         for (const Part& part : parts) {
             Services s;
             Viewport vp(s.tree, gl.get(), SIZE);
             if (!build_night_map(s.tree, &part)) break;
             saved.push_back(g.gpu - run(s.tree, *gl, &buildings).gpu);
         }
+    }
     {
         Services s;
         NullRenderer null;
@@ -189,16 +251,16 @@ void BM_MapFrameAtNight(benchmark::State& state) {
     std::printf("  game side (main-thread CPU, median of %d): %.2f ms (goal <= 4 ms)\n", FRAMES, g.cpu);
     std::printf("  until the renderer has finished (median): %.2f ms\n", g.gpu);
     std::printf("  draw calls %d, light groups %d, lights %d\n", draws, groups, lights);
-    if (!saved.empty()) {
-        std::printf("  share of the finished frame (saved when left out):\n");
+    if (!stages.empty()) {
         double sum = 0;
-        for (size_t i = 0; i < saved.size(); ++i) {
-            std::printf("    %-30s %6.2f ms  %5.1f %%\n", parts[i].what, saved[i], 100.0 * saved[i] / g.gpu);
-            sum += saved[i];
-        }
-        std::printf("    %-30s %6.2f ms  %5.1f %%\n", "the rest (roads, trees, ...)", g.gpu - sum,
-                    100.0 * (g.gpu - sum) / g.gpu);
+        for (const auto& st : stages) sum += st.second;
+        std::printf("  stages, waiting after each (median of %d frames; sum %.2f ms):\n", TIMED_FRAMES, sum);
+        for (const auto& st : stages)
+            std::printf("    %-62s %6.2f ms  %5.1f %%\n", st.first.c_str(), st.second, 100.0 * st.second / sum);
     }
+    for (size_t i = 0; i < saved.size(); ++i)
+        std::printf("  without the %s (a run of its own): %.2f ms less, %.1f %% of the finished frame\n", parts[i].what,
+                    saved[i], 100.0 * saved[i] / g.gpu);
     std::printf("  null renderer: game side %.2f ms, %d batches\n", n.cpu, null_batches);
     state.counters["game_ms"] = g.cpu;
     state.counters["finished_ms"] = g.gpu;

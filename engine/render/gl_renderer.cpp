@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -514,11 +515,15 @@ void GlRenderer::render(const RenderFrame& frame) {
     _draw_calls = 0;
     Vec2i size{std::max(1, frame.size().x), std::max(1, frame.size().y)};
     _ensure_targets(size, int(frame.light_groups().size()));
+    double t = _stage_timing ? _wait_ms() : 0.0;
     if (!frame.light_groups().empty()) _draw_lights(frame);
+    if (_stage_timing) _light_ms = _wait_ms() - t;
+    t = _stage_timing ? _wait_ms() : 0.0;
     _prepare_atlas(frame);
     _build_batches(frame);
     _upload_geometry();
     _clear_targets(frame);
+    if (_stage_timing) _prepare_ms = _wait_ms() - t;
     _draw_batches(frame);
     _present(size);
 }
@@ -671,7 +676,7 @@ void GlRenderer::_build_batches(const RenderFrame& frame) {
                 _batches.back().lit != lit || _batches.back().target != it.target ||
                 _batches.back().clipped != it.clipped || (it.clipped && _batches.back().clip != it.clip))
                 _batches.push_back({key, page, it.material, uint8_t(it.blend), lit, it.target, it.clipped, it.clip,
-                                    uint32_t(_idx.size()), 0});
+                                    uint32_t(_idx.size()), 0, it.item});
             for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k] - lo);
             _batches.back().count += c.index_count;
         }
@@ -715,7 +720,14 @@ void GlRenderer::_clear_targets(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Waits for the GPU to finish what it was given; the time after, in milliseconds.
+double GlRenderer::_wait_ms() {
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void GlRenderer::_draw_batches(const RenderFrame& frame) {
+    _batch_times.clear();
     Program* current = nullptr;
     int current_blend = -1;
     const Texture* current_target = nullptr;
@@ -753,7 +765,9 @@ void GlRenderer::_draw_batches(const RenderFrame& frame) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, b.page >= 0 ? _page_id(b.page) : _texture_id(b.texture));
+        const double t = _stage_timing ? _wait_ms() : 0.0;
         glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT, (void*)(uintptr_t(b.first) * sizeof(uint32_t)));
+        if (_stage_timing) _batch_times.push_back({b.item, b.target, _wait_ms() - t});
         ++_draw_calls;
     }
     glDisable(GL_SCISSOR_TEST);
