@@ -435,8 +435,11 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     _group_bounds.assign(groups.size(), Rect2());
     _group_seen.assign(groups.size(), 0);
     std::vector<Rect2>& bounds = _group_bounds;
+    // A group already over the whole screen (the ground's, after its first chunks) needs no more.
+    const Rect2 screen{Vec2(), Vec2(_size)};
     for (const RenderItem& it : frame.items()) {
         if (it.light_group < 0 || size_t(it.light_group) >= groups.size() || it.target) continue;
+        if (_group_seen[size_t(it.light_group)] == 2) continue;
         const Rect2 b = it.canvas->bounds();
         const Vec2 c[4] = {it.xform.xform(b.position), it.xform.xform(b.end()),
                            it.xform.xform({b.end().x, b.position.y}), it.xform.xform({b.position.x, b.end().y})};
@@ -444,7 +447,9 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
         for (const Vec2& p : c) w = w.merge(Rect2(p, {0, 0}));
         Rect2& into = bounds[size_t(it.light_group)];
         into = _group_seen[size_t(it.light_group)] ? into.merge(w) : w;
-        _group_seen[size_t(it.light_group)] = 1;
+        const bool whole = into.position.x <= screen.position.x && into.position.y <= screen.position.y &&
+                           into.end().x >= screen.end().x && into.end().y >= screen.end().y;
+        _group_seen[size_t(it.light_group)] = whole ? 2 : 1;
     }
     const Vec2 margin(2.0f / std::max(scale.x, 1e-6f) + 1.0f, 2.0f / std::max(scale.y, 1e-6f) + 1.0f);
     for (Rect2& b : bounds) b = Rect2(b.position - margin, b.size + margin * 2.0f);
