@@ -496,9 +496,24 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _light_fbo);
     glViewport(0, 0, _light_buffer.x, _light_buffer.y);
-    glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Each tile is cleared only where its group's items read it (the rest is never read).
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Vec2 at(float(int(g) % _light_cols) * tile.x, float(int(g) / _light_cols) * tile.y);
+        float x0 = 0, y0 = 0, x1 = tile.x, y1 = tile.y;
+        if (_group_seen[g] == 1) {
+            const Rect2& b = bounds[g];
+            x0 = std::clamp(std::floor(b.position.x * scale.x), 0.0f, tile.x);
+            x1 = std::clamp(std::ceil(b.end().x * scale.x), 0.0f, tile.x);
+            y0 = std::clamp(std::floor(tile.y - b.end().y * scale.y), 0.0f, tile.y);
+            y1 = std::clamp(std::ceil(tile.y - b.position.y * scale.y), 0.0f, tile.y);
+        }
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(int(at.x + x0), int(at.y + y0), int(x1 - x0), int(y1 - y0));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
     if (_light_batches.empty()) return;
     _upload_geometry();
     glUseProgram(_light->gl.id());
