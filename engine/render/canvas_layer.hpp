@@ -4,6 +4,8 @@
 // (number 0), which follows the Camera2D and is lit; other layers are in screen space, scaled by
 // the viewport's content scale and moved by `offset`.
 
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/render/texture.hpp"
@@ -45,9 +47,10 @@ public:
         _target_stale = true;
     }
     void redraw_target() { _target_stale = true; }
-    bool target_stale(const void* renderer) const { return _target_stale || renderer != _drawn_for; }
+    // `renderer`: the serial of the renderer asking (Renderer::serial(); 0 for none).
+    bool target_stale(uint64_t renderer) const { return _target_stale || renderer != _drawn_for; }
     // The frame being built draws the target for `renderer`.
-    void _target_drawn(const void* renderer) {
+    void _target_drawn(uint64_t renderer) {
         _target_stale = false;
         _drawn_for = renderer;
     }
@@ -60,7 +63,7 @@ private:
     TextureRef _target;
     bool _keep_target = false;
     bool _target_stale = true;
-    const void* _drawn_for = nullptr;
+    uint64_t _drawn_for = 0;
 };
 
 }  // namespace jv

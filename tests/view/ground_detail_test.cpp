@@ -217,7 +217,7 @@ TEST_F(GroundDetailTest, ChunksArePaintedAgainOnlyWhereTheGroundChanged) {
     auto stale = [&] {
         std::vector<size_t> out;
         for (size_t i = 0; i < count; ++i)
-            if (gd()->baked_layer(i)->target_stale(vp.renderer())) out.push_back(i);
+            if (gd()->baked_layer(i)->target_stale(vp.renderer()->serial())) out.push_back(i);
         return out;
     };
     auto painted = [&] {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <map>
+#include <optional>
 
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
@@ -137,7 +138,16 @@ TEST_F(RenderFrameTest, AKeptTargetIsDrawnOnlyWhenItsDrawingIsStale) {
         std::function<void()> before;
         bool drawn;
     };
-    NullRenderer other;
+    // Renderers made in turn in one place: each new one is a renderer the target was not drawn for.
+    std::optional<NullRenderer> other;
+    const NullRenderer* current = &renderer;
+    auto use_new = [&] {
+        viewport.reset();
+        other.reset();
+        other.emplace();
+        current = &*other;
+        viewport = std::make_unique<Viewport>(tree(), &*other, Vec2i{320, 240});
+    };
     const Case cases[] = {
         {"its first frame", [] {}, true},
         {"a frame with nothing changed", [] {}, false},
@@ -145,18 +155,20 @@ TEST_F(RenderFrameTest, AKeptTargetIsDrawnOnlyWhenItsDrawingIsStale) {
         {"after redraw_target", [&] { layer->redraw_target(); }, true},
         {"hidden while stale: left for later", [&] { layer->redraw_target(); layer->set_visible(false); }, false},
         {"shown again", [&] { layer->set_visible(true); }, true},
-        {"a new renderer", [&] { viewport = std::make_unique<Viewport>(tree(), &other, Vec2i{320, 240}); }, true},
+        {"a new renderer", use_new, true},
         {"the new renderer's next frame", [] {}, false},
+        {"another renderer where the last one was", use_new, true},
     };
     for (const Case& c : cases) {
         c.before();
         step_frames(1);
-        const NullRenderer& r = viewport->renderer() == &other ? other : renderer;
+        const NullRenderer& r = *current;
         const auto& targets = std::find_if(r.commands().begin(), r.commands().end(),
                                            [&](const RecordedCommand& k) { return k.target == baked.get(); });
         EXPECT_EQ(targets != r.commands().end(), c.drawn) << c.what;
         EXPECT_EQ(r.commands().back().item->name(), "World") << c.what;
     }
+    viewport.reset();  // before the renderer it draws with goes
 }
 
 TEST_F(RenderFrameTest, ModulateInheritsSelfModulateDoesNotAndHiddenSubtreesVanish) {
