@@ -272,6 +272,7 @@ void Ground::process(double) {
     _visible(_scratch);
     if (_scratch != _shown) {
         _shown.swap(_scratch);
+        if (_detail) _detail->show_chunks(_shown);
         queue_redraw();
     }
 }
@@ -281,7 +282,10 @@ void Ground::draw(Canvas& canvas) {
     for (size_t i = 0; i < _chunks.size(); ++i) {
         if (i < _shown.size() && !_shown[i]) continue;
         const Chunk& c = _chunks[i];
-        canvas.draw_texture_rect_region(c.texture, c.rect, Rect2(Vec2(), c.texture->sizef()));
+        // The chunk baked with the surfaces over its tiles, when the ground detail bakes them.
+        const TextureRef& baked = _detail ? _detail->baked(i) : c.texture;
+        const TextureRef& t = baked ? baked : c.texture;
+        canvas.draw_texture_rect_region(t, c.rect, Rect2(Vec2(), t->sizef()));
         ++_drawn_chunks;
     }
 }

@@ -7,7 +7,9 @@
 // forest view to "Entities".
 //
 // The tiles never change after start, so they are baked once into a few chunk pictures of the
-// map, and only the chunks the camera sees go into the draw list. A missing tile picture gives a
+// map, and only the chunks the camera sees go into the draw list. The ground detail paints each
+// chunk's tiles with the land and the water into a texture of its own (again only where they
+// change), and the ground draws those in place of the tile chunks. A missing tile picture gives a
 // flat face of its colour (two close greens and a paddy green), with one log line.
 
 #include <array>

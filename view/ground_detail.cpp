@@ -6,6 +6,7 @@
 #include "buildings/building.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/noise.hpp"
+#include "engine/render/canvas_layer.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/shader.hpp"
 #include "services/data_db.hpp"
@@ -13,6 +14,7 @@
 #include "services/services.hpp"
 #include "systems/people/village_manager.hpp"
 #include "view/decal_patterns.hpp"
+#include "view/ground.hpp"
 #include "view/ground_detail_shader.hpp"
 #include "world/hd_art.hpp"
 #include "world/iso_grid.hpp"
@@ -31,18 +33,75 @@ std::shared_ptr<Shader>& shader_override() {
     return s;
 }
 
-// One rectangle over the map's world bounds; the ground shader paints it.
+// One rectangle over the map's world bounds; the ground shader paints it. The road rims paint
+// nothing off the roads, so their layer (given the mask's owner) covers only the road cells and
+// the cells beside them, one diamond each: every pixel whose art pixel lies on a road is still
+// painted once, and the shader runs on a small part of the screen.
 class GroundLayer : public CanvasItem {
 public:
-    explicit GroundLayer(const char* name) : CanvasItem(name) {}
+    GroundLayer(const char* name, const GroundDetail* roads_of) : CanvasItem(name), _roads_of(roads_of) {}
 
 protected:
     void draw(Canvas& canvas) override {
         const Rect2 r = IsoGrid::world_bounds();
         const Vec2 a = r.position, b = r.end();
-        canvas.draw_colored_polygon({a, {b.x, a.y}, b, {a.x, b.y}}, Color(1, 1, 1, 1),
-                                    {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        if (!_roads_of) {
+            canvas.draw_colored_polygon({a, {b.x, a.y}, b, {a.x, b.y}}, Color(1, 1, 1, 1),
+                                        {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+            return;
+        }
+        const Image& mask = _roads_of->mask_image();
+        auto road = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= mask.width() || y >= mask.height()) return false;
+            const uint8_t k = mask.pixel_ptr(x, y)[0];
+            return k == GroundDetail::KIND_ROAD || k == GroundDetail::KIND_PUBLIC_ROAD;
+        };
+        // One command per row of cells, so the rows off the screen are not sent.
+        std::vector<CanvasVertex> verts;
+        std::vector<uint32_t> idx;
+        for (int y = 0; y < mask.height(); ++y) {
+            verts.clear();
+            idx.clear();
+            for (int x = 0; x < mask.width(); ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) near = road(x + dx, y + dy);
+                if (!near) continue;
+                const uint32_t base = uint32_t(verts.size());
+                for (const Vec2& p : IsoGrid::cell_polygon({x, y}))
+                    verts.push_back({p, Vec2((p.x - a.x) / r.size.x, (p.y - a.y) / r.size.y), Color(1, 1, 1, 1)});
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+            }
+            if (!idx.empty()) canvas.draw_triangles(verts, idx);
+        }
     }
+
+private:
+    const GroundDetail* _roads_of;
+};
+
+// Draws the ground's tile chunk under the surfaces in a baked chunk.
+class ChunkTiles : public CanvasItem {
+public:
+    ChunkTiles(TextureRef tiles, Rect2 rect) : CanvasItem("Tiles"), _tiles(std::move(tiles)), _rect(rect) {}
+
+protected:
+    void draw(Canvas& canvas) override {
+        if (_tiles) canvas.draw_texture_rect_region(_tiles, _rect, Rect2(Vec2(), _tiles->sizef()));
+    }
+
+private:
+    TextureRef _tiles;
+    Rect2 _rect;
+};
+
+// World coordinates to a baked chunk's texels.
+class ChunkView : public CanvasItem {
+public:
+    ChunkView() : CanvasItem("Chunk") {}
+
+protected:
+    void draw(Canvas&) override {}
 };
 
 // The decals, drawn from the ground detail's atlas.
@@ -118,8 +177,13 @@ void GroundDetail::enter_tree() {
     _patches->set_source("ground patches");
 
     _load_textures();
-    add_child(make_layer(0));
-    add_child(make_layer(2));
+    _baked.clear();
+    if (auto* ground = dynamic_cast<Ground*>(parent()); ground && !ground->chunks().empty()) {
+        _make_baked(*ground);
+    } else {
+        add_child(make_layer(0));
+        add_child(make_layer(2));
+    }
 
     _build_atlas();
     place_decals();
@@ -150,6 +214,7 @@ void GroundDetail::_hide_layers() {
     _hidden = true;
     for (WeakRef<CanvasItem>& l : _layers)
         if (CanvasItem* c = l.get()) c->hide();
+    _rebake(nullptr);  // the chunks keep only their tiles
 }
 
 void GroundDetail::_load_textures() {
@@ -172,7 +237,21 @@ void GroundDetail::_load_textures() {
 
 std::unique_ptr<CanvasItem> GroundDetail::make_layer(int mode) {
     mode = std::clamp(mode, 0, 2);
-    auto layer = std::make_unique<GroundLayer>(LAYER_NAMES[mode]);
+    auto m = _make_material(mode);
+    auto layer = _layer_node(mode, m);
+    if (mode == 1) _edge_layers.push_back(WeakRef<CanvasItem>(layer.get()));
+    return layer;
+}
+
+std::unique_ptr<CanvasItem> GroundDetail::_layer_node(int mode, const std::shared_ptr<Material>& m) {
+    auto layer = std::make_unique<GroundLayer>(LAYER_NAMES[mode], mode == 1 ? this : nullptr);
+    layer->set_material(m);
+    _layers.push_back(WeakRef<CanvasItem>(layer.get()));
+    if (_hidden) layer->hide();
+    return layer;
+}
+
+std::shared_ptr<Material> GroundDetail::_make_material(int mode) {
     auto m = Material::create(shader());
     const bool hd = HdArt::enabled();
     m->set_param("mode", mode);
@@ -190,20 +269,68 @@ std::unique_ptr<CanvasItem> GroundDetail::make_layer(int mode) {
     // A layer made after a flood or drought began shows it too.
     m->set_param("wetness", _wetness);
     m->set_param("dryness", _dryness);
-    layer->set_material(m);
     _materials.push_back(m);
-    _layers.push_back(WeakRef<CanvasItem>(layer.get()));
-    if (_hidden) layer->hide();
-    return layer;
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Baked chunks
+
+// One kept render target per ground chunk, at the art's pixel size (two texels a world pixel for
+// the fine art): the chunk's tiles, the land and the water painted into it once, and again only
+// where the mask, the wetness, the dryness or the pictures changed. The ground draws these in
+// place of its tile chunks, lit and tinted like the surfaces were, so the ground shader runs
+// over a chunk when it changes rather than over the screen every frame. Chunks the camera has not
+// shown yet are painted when it first shows them.
+void GroundDetail::_make_baked(Ground& ground) {
+    const float scale = std::max(1.0f, HdArt::enabled() ? float(1.0 / HdArt::SCALE) : 1.0f);
+    const auto grass = _make_material(0), water = _make_material(2);
+    const Vec2 at = ground.position();
+    for (size_t i = 0; i < ground.chunks().size(); ++i) {
+        const Ground::Chunk& c = ground.chunks()[i];
+        const Rect2 world(c.rect.position + at, c.rect.size);
+        const Vec2i texels(std::max(1, int(std::ceil(world.size.x * scale))), std::max(1, int(std::ceil(world.size.y * scale))));
+        TextureRef target = Texture::from_image(Image(texels.x, texels.y), TextureFilter::NEAREST);
+        target->set_source("ground chunk " + std::to_string(i));
+        auto layer = std::make_unique<CanvasLayer>("GroundChunk" + std::to_string(i), 0);
+        layer->set_render_target(target);
+        layer->set_keep_target(true);
+        auto view = std::make_unique<ChunkView>();
+        view->set_scale({scale, scale});
+        view->set_position(-world.position * scale);
+        view->add_child(std::make_unique<ChunkTiles>(c.texture, world));
+        view->add_child(_layer_node(0, grass));
+        view->add_child(_layer_node(2, water));
+        layer->add_child(std::move(view));
+        _baked.push_back({add_child(std::move(layer)), std::move(target), world});
+    }
+}
+
+const TextureRef& GroundDetail::baked(size_t chunk) const {
+    static const TextureRef none;
+    return chunk < _baked.size() ? _baked[chunk].texture : none;
+}
+
+void GroundDetail::show_chunks(const std::vector<uint8_t>& shown) {
+    for (size_t i = 0; i < _baked.size() && i < shown.size(); ++i) _baked[i].layer->set_visible(shown[i] != 0);
+}
+
+void GroundDetail::_rebake(const Rect2* area) {
+    for (Baked& b : _baked)
+        if (!area || b.rect.intersects(*area)) b.layer->redraw_target();
 }
 
 void GroundDetail::set_wetness(float value) {
-    _wetness = std::clamp(value, 0.0f, 1.0f);
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value != _wetness) _rebake(nullptr);
+    _wetness = value;
     for (auto& m : _materials) m->set_param("wetness", _wetness);
 }
 
 void GroundDetail::set_dryness(float value) {
-    _dryness = std::clamp(value, 0.0f, 1.0f);
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value != _dryness) _rebake(nullptr);
+    _dryness = value;
     for (auto& m : _materials) m->set_param("dryness", _dryness);
 }
 
@@ -215,6 +342,7 @@ void GroundDetail::set_ground_textures(const std::map<std::string, TextureRef>& 
         if (textures.count("water_tex")) m->set_param("has_water_tex", true);
         m->set_param("use_textures", true);
     }
+    _rebake(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,6 +434,22 @@ void GroundDetail::_set_kind(const std::vector<Vec2i>& cells, uint8_t kind, bool
             }
     for (const Vec2i& c : _touched) _write_cell(c);
     _upload();
+    // The chunks under the cells whose mask pixels changed are painted again; a pixel reads only
+    // its own cell's mask pixel.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const Vec2i& c : _touched) {
+        const Vec2 w = IsoGrid::grid_to_world(c);
+        x0 = std::min(x0, w.x - float(IsoGrid::HALF_W));
+        x1 = std::max(x1, w.x + float(IsoGrid::HALF_W));
+        y0 = std::min(y0, w.y - float(IsoGrid::HALF_H));
+        y1 = std::max(y1, w.y + float(IsoGrid::HALF_H));
+    }
+    if (x0 <= x1) {
+        const Rect2 area = Rect2(x0, y0, x1 - x0, y1 - y0).grow(2.0f);
+        _rebake(&area);
+    }
+    for (WeakRef<CanvasItem>& l : _edge_layers)
+        if (CanvasItem* c = l.get()) c->queue_redraw();
     place_decals();
     if (_decal_node) _decal_node->queue_redraw();
 }

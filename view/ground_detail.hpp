@@ -29,6 +29,8 @@
 namespace jv {
 
 class Building;
+class CanvasLayer;
+class Ground;
 class Material;
 class Shader;
 
@@ -79,9 +81,21 @@ public:
     static void set_shader_for_tests(std::shared_ptr<Shader> shader);
 
     // A new layer node ("GrassLayer" 0, "RoadEdges" 1, "WaterLayer" 2) carrying a new material with
-    // the ground shader, drawing one rectangle over the map's world bounds in world coordinates.
-    // It gets the wetness and dryness last set.
+    // the ground shader, drawing one rectangle over the map's world bounds in world coordinates
+    // (the road edges: the road cells and the cells beside them). It gets the wetness and dryness
+    // last set.
     std::unique_ptr<CanvasItem> make_layer(int mode);
+
+    // ---- baked chunks ----
+    // Under a ground, the land and the water are painted with the tiles into one kept render
+    // target per ground chunk ("GroundChunk<i>", a layer holding "Chunk" with "Tiles", "GrassLayer"
+    // and "WaterLayer"), which the ground draws. Null when there is no such chunk (no ground
+    // above: the two layers are children of this node and draw on the screen).
+    const TextureRef& baked(size_t chunk) const;
+    size_t baked_count() const { return _baked.size(); }
+    CanvasLayer* baked_layer(size_t chunk) const { return chunk < _baked.size() ? _baked[chunk].layer : nullptr; }
+    // Which chunks the camera sees; the others are painted once it first shows them.
+    void show_chunks(const std::vector<uint8_t>& shown);
     void set_wetness(float value) override;
     void set_dryness(float value) override;
     float wetness() const { return _wetness; }
@@ -129,6 +143,19 @@ private:
     void _build_atlas();
     void _load_textures();
     void _hide_layers();
+    std::shared_ptr<Material> _make_material(int mode);
+    std::unique_ptr<CanvasItem> _layer_node(int mode, const std::shared_ptr<Material>& m);
+    void _make_baked(Ground& ground);
+    // Marks the chunks over `area` (world; null: all) to be painted again.
+    void _rebake(const Rect2* area);
+
+    struct Baked {
+        CanvasLayer* layer;
+        TextureRef texture;
+        Rect2 rect;  // world
+    };
+    std::vector<Baked> _baked;
+    std::vector<WeakRef<CanvasItem>> _edge_layers;
 
     Vec2i _size{0, 0};
     std::vector<uint8_t> _kinds;  // 0: no entry (the start kind shows)

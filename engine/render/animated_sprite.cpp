@@ -75,9 +75,13 @@ void AnimatedSprite::advance(double seconds) {
 
 void AnimatedSprite::draw(Canvas& canvas) {
     if (!_sheet || !_sheet->texture()) return;
-    Rect2 src = _sheet->frame_rect(sheet_frame());
-    Vec2 pos = _offset - (_centered ? src.size * 0.5f : Vec2{});
-    canvas.draw_texture_rect_region(_sheet->texture(), Rect2(pos, src.size), src, Color(1, 1, 1, 1), _flip_h, _flip_v);
+    const Rect2 whole = _sheet->frame_rect(sheet_frame());
+    const Vec2 pos = _offset - (_centered ? whole.size * 0.5f : Vec2{});
+    // Only the part of the frame that shows (the same picture; a walker's frame is mostly empty).
+    const Rect2 src = _sheet->drawn_rect(sheet_frame());
+    const Vec2 lead = src.position - whole.position, trail = whole.end() - src.end();
+    const Vec2 at(pos.x + (_flip_h ? trail.x : lead.x), pos.y + (_flip_v ? trail.y : lead.y));
+    canvas.draw_texture_rect_region(_sheet->texture(), Rect2(at, src.size), src, Color(1, 1, 1, 1), _flip_h, _flip_v);
 }
 
 }  // namespace jv

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -427,10 +428,37 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     _light_batches.clear();
     const Vec2 scale(float(_light_tile.x) / float(_size.x), float(_light_tile.y) / float(_size.y));
     const Vec2 tile(float(_light_tile.x), float(_light_tile.y));
+    // Where each group's items lie on the screen. A light wholly away from a group's items lights
+    // nothing they read (their filtered reads reach a texel past them: the margin holds two), so
+    // it is left out of that group's tile; the tiles of single buildings then skip the lanterns
+    // carried all over the map.
+    _group_bounds.assign(groups.size(), Rect2());
+    _group_seen.assign(groups.size(), 0);
+    std::vector<Rect2>& bounds = _group_bounds;
+    // A group already over the whole screen (the ground's, after its first chunks) needs no more.
+    const Rect2 screen{Vec2(), Vec2(_size)};
+    for (const RenderItem& it : frame.items()) {
+        if (it.light_group < 0 || size_t(it.light_group) >= groups.size() || it.target) continue;
+        if (_group_seen[size_t(it.light_group)] == 2) continue;
+        const Rect2 b = it.canvas->bounds();
+        const Vec2 c[4] = {it.xform.xform(b.position), it.xform.xform(b.end()),
+                           it.xform.xform({b.end().x, b.position.y}), it.xform.xform({b.position.x, b.end().y})};
+        Rect2 w(c[0], {0, 0});
+        for (const Vec2& p : c) w = w.merge(Rect2(p, {0, 0}));
+        Rect2& into = bounds[size_t(it.light_group)];
+        into = _group_seen[size_t(it.light_group)] ? into.merge(w) : w;
+        const bool whole = into.position.x <= screen.position.x && into.position.y <= screen.position.y &&
+                           into.end().x >= screen.end().x && into.end().y >= screen.end().y;
+        _group_seen[size_t(it.light_group)] = whole ? 2 : 1;
+    }
+    const Vec2 margin(2.0f / std::max(scale.x, 1e-6f) + 1.0f, 2.0f / std::max(scale.y, 1e-6f) + 1.0f);
+    for (Rect2& b : bounds) b = Rect2(b.position - margin, b.size + margin * 2.0f);
     for (size_t g = 0; g < groups.size(); ++g) {
         const Vec2 at(float(int(g) % _light_cols) * tile.x, float(int(g) / _light_cols) * tile.y);
         for (const RenderLight& l : frame.lights()) {
             if (!RenderFrame::light_in_group(l, groups[g])) continue;
+            const Rect2 reach(l.position - l.half_size, l.half_size * 2.0f);
+            if (!reach.intersects(bounds[g])) continue;
             // The light's rectangle in the tile (y up), its picture running from u0,v0 to u1,v1.
             const Vec2 a = l.position - l.half_size, b = l.position + l.half_size;
             float x0 = a.x * scale.x, x1 = b.x * scale.x;
@@ -468,9 +496,24 @@ void GlRenderer::_draw_lights(const RenderFrame& frame) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _light_fbo);
     glViewport(0, 0, _light_buffer.x, _light_buffer.y);
-    glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Each tile is cleared only where its group's items read it (the rest is never read).
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Vec2 at(float(int(g) % _light_cols) * tile.x, float(int(g) / _light_cols) * tile.y);
+        float x0 = 0, y0 = 0, x1 = tile.x, y1 = tile.y;
+        if (_group_seen[g] == 1) {
+            const Rect2& b = bounds[g];
+            x0 = std::clamp(std::floor(b.position.x * scale.x), 0.0f, tile.x);
+            x1 = std::clamp(std::ceil(b.end().x * scale.x), 0.0f, tile.x);
+            y0 = std::clamp(std::floor(tile.y - b.end().y * scale.y), 0.0f, tile.y);
+            y1 = std::clamp(std::ceil(tile.y - b.position.y * scale.y), 0.0f, tile.y);
+        }
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(int(at.x + x0), int(at.y + y0), int(x1 - x0), int(y1 - y0));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
     if (_light_batches.empty()) return;
     _upload_geometry();
     glUseProgram(_light->gl.id());
@@ -492,11 +535,15 @@ void GlRenderer::render(const RenderFrame& frame) {
     _draw_calls = 0;
     Vec2i size{std::max(1, frame.size().x), std::max(1, frame.size().y)};
     _ensure_targets(size, int(frame.light_groups().size()));
+    double t = _stage_timing ? _wait_ms() : 0.0;
     if (!frame.light_groups().empty()) _draw_lights(frame);
+    if (_stage_timing) _light_ms = _wait_ms() - t;
+    t = _stage_timing ? _wait_ms() : 0.0;
     _prepare_atlas(frame);
     _build_batches(frame);
     _upload_geometry();
     _clear_targets(frame);
+    if (_stage_timing) _prepare_ms = _wait_ms() - t;
     _draw_batches(frame);
     _present(size);
 }
@@ -649,7 +696,7 @@ void GlRenderer::_build_batches(const RenderFrame& frame) {
                 _batches.back().lit != lit || _batches.back().target != it.target ||
                 _batches.back().clipped != it.clipped || (it.clipped && _batches.back().clip != it.clip))
                 _batches.push_back({key, page, it.material, uint8_t(it.blend), lit, it.target, it.clipped, it.clip,
-                                    uint32_t(_idx.size()), 0});
+                                    uint32_t(_idx.size()), 0, it.item});
             for (uint32_t k = 0; k < c.index_count; ++k) _idx.push_back(base + ci[c.first_index + k] - lo);
             _batches.back().count += c.index_count;
         }
@@ -693,7 +740,14 @@ void GlRenderer::_clear_targets(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Waits for the GPU to finish what it was given; the time after, in milliseconds.
+double GlRenderer::_wait_ms() {
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void GlRenderer::_draw_batches(const RenderFrame& frame) {
+    _batch_times.clear();
     Program* current = nullptr;
     int current_blend = -1;
     const Texture* current_target = nullptr;
@@ -731,7 +785,9 @@ void GlRenderer::_draw_batches(const RenderFrame& frame) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, b.page >= 0 ? _page_id(b.page) : _texture_id(b.texture));
+        const double t = _stage_timing ? _wait_ms() : 0.0;
         glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT, (void*)(uintptr_t(b.first) * sizeof(uint32_t)));
+        if (_stage_timing) _batch_times.push_back({b.item, b.target, _wait_ms() - t});
         ++_draw_calls;
     }
     glDisable(GL_SCISSOR_TEST);

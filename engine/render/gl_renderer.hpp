@@ -26,6 +26,7 @@
 
 namespace jv {
 
+class CanvasItem;
 class GlProgram;
 class Material;
 class Texture;
@@ -49,6 +50,20 @@ public:
     // The window's drawable size the frame is shown at; {0, 0} keeps it off screen.
     void set_present_size(Vec2i size) { _present_size = size; }
 
+    // Stage timing, for benchmarks: each frame waits for the GPU after the light buffer and after
+    // every batch and keeps how long each took (milliseconds), with the batch's first item and
+    // target, so a benchmark can tell where the drawing's time goes. Waiting slows the frame.
+    struct BatchTime {
+        const CanvasItem* item = nullptr;
+        const Texture* target = nullptr;
+        double ms = 0.0;
+    };
+    void set_stage_timing(bool on) { _stage_timing = on; }
+    double light_ms() const { return _light_ms; }
+    // Geometry, atlas and target set-up before the first batch.
+    double prepare_ms() const { return _prepare_ms; }
+    const std::vector<BatchTime>& batch_times() const { return _batch_times; }
+
 private:
     struct Vertex {
         float x, y, u, v;
@@ -67,6 +82,7 @@ private:
         Rect2i clip;
         uint32_t first;
         uint32_t count;
+        const CanvasItem* item;  // the first item drawn
     };
     struct LightBatch {
         int group;
@@ -78,6 +94,7 @@ private:
 
     GlRenderer();
     bool _init(std::string* error);
+    double _wait_ms();
     void _ensure_targets(Vec2i size, int light_layers);
     uint32_t _texture_id(const Texture* t);
     Program* _program_for(const Material* m, bool lit);
@@ -117,11 +134,16 @@ private:
     Vec2i _light_buffer{0, 0};    // the whole light buffer
     Vec2i _present_size{0, 0};
     int _draw_calls = 0;
+    bool _stage_timing = false;
+    double _light_ms = 0.0, _prepare_ms = 0.0;
+    std::vector<BatchTime> _batch_times;
     bool _drawn = false;
     std::vector<Vertex> _verts;
     std::vector<uint32_t> _idx;
     std::vector<Batch> _batches;
     std::vector<LightBatch> _light_batches;
+    std::vector<Rect2> _group_bounds;  // where each light group's items lie, window pixels
+    std::vector<uint8_t> _group_seen;
     TextureAtlas _atlas;
     std::vector<uint32_t> _pages;                // GL textures of the atlas pages
     std::unordered_set<uint64_t> _target_serials;  // textures drawn into: never on a page

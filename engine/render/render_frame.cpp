@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/point_light_2d.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 
 namespace jv {
@@ -52,6 +53,11 @@ void RenderFrame::_visit(Node* n, const Ctx& ctx) {
     if (kind & Node::DRAW_LAYER) {
         auto* layer = static_cast<CanvasLayer*>(n);
         if (!layer->is_visible()) return;
+        if (layer->render_target() && layer->keeps_target()) {
+            const uint64_t renderer = _viewport->renderer() ? _viewport->renderer()->serial() : 0;
+            if (!layer->target_stale(renderer)) return;  // its texture still holds the last drawing
+            layer->_target_drawn(renderer);
+        }
         Ctx c;
         c.layer = layer->layer();
         c.lit = layer->follow_camera() && !layer->render_target();

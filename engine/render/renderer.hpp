@@ -2,6 +2,8 @@
 // Renderer: draws a flattened frame. The OpenGL renderer draws it on the window's context; the null
 // renderer only records what would be drawn.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "engine/io/image.hpp"
@@ -26,6 +28,13 @@ public:
     virtual std::string video_driver() const { return {}; }
     // Draw calls issued by the last frame (the null renderer counts its batches the same way).
     virtual int draw_calls() const { return 0; }
+
+    // A number no other renderer of this run has had (what a kept render target was drawn by).
+    uint64_t serial() const { return _serial; }
+
+private:
+    uint64_t _serial = _next_serial++;
+    static inline std::atomic<uint64_t> _next_serial{1};
 };
 
 }  // namespace jv

@@ -3,6 +3,7 @@
 // and named animations over those frames, each with its frames per second and whether it loops or
 // plays once and holds its last frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     Vec2 frame_size() const;
     // The source rectangle of a frame in texture pixels (frame clamped to the sheet).
     Rect2 frame_rect(int frame) const;
+    // The part of the frame that shows: its pixels that are not wholly transparent, grown by one
+    // pixel (so linear filtering reads the same at its edge) and kept inside the frame; the whole
+    // frame when nothing in it shows. Drawing only this part gives the same picture with less to
+    // fill. Worked out once for every frame (again after the texture changes).
+    Rect2 drawn_rect(int frame) const;
 
     // Frames outside the sheet are dropped (logged); an animation of the same name is replaced.
     void add_animation(const std::string& name, std::vector<int> frames, float fps, bool loop);
@@ -47,6 +53,8 @@ private:
     int _columns = 1;
     int _rows = 1;
     std::vector<Animation> _animations;
+    mutable std::vector<Rect2> _drawn;
+    mutable uint64_t _drawn_version = UINT64_MAX;
 };
 
 using SpriteSheetRef = std::shared_ptr<SpriteSheet>;

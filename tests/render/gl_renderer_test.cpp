@@ -319,5 +319,61 @@ TEST_F(GlRendererTest, RenderTargetLayerDrawsIntoATextureOthersShow) {
     expect_near(at(img, 5, 5), Color(0, 0, 0), "screen corner");
 }
 
+TEST_F(GlRendererTest, AKeptTargetKeepsItsDrawingUntilAskedAgain) {
+    TextureRef target = Texture::from_image(Image(20, 10), TextureFilter::NEAREST);
+    auto* layer = root()->add_child(std::make_unique<CanvasLayer>("Baked", 0));
+    layer->set_render_target(target);
+    layer->set_keep_target(true);
+    auto* fill = layer->make_child<Rect>("Fill", Rect2(0, 0, 20, 10), Color(1, 0, 0));
+    class Show : public CanvasItem {
+    public:
+        TextureRef t;
+        void draw(Canvas& c) override { c.draw_texture_rect(t, Rect2(10, 10, 80, 40)); }
+    };
+    root()->make_child<Show>()->t = target;
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "painted on its first frame");
+    // Changed but not asked again: the texture still shows the first drawing, frame after frame.
+    fill->color = Color(0, 0, 1);
+    fill->queue_redraw();
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "kept");
+    expect_near(at(frame(), 50, 30), Color(1, 0, 0), "still kept");
+    layer->redraw_target();
+    expect_near(at(frame(), 50, 30), Color(0, 0, 1), "painted again when asked");
+    expect_near(at(frame(), 50, 30), Color(0, 0, 1), "and kept");
+}
+
+// A light far from all of a group's items is left out of that group's tile: the items look the
+// same as when another item of the group lies under the light and it is drawn in.
+TEST_F(GlRendererTest, ALightAwayFromAGroupsItemsLeavesThemAsTheyWere) {
+    viewport->set_world_tint({0.2f, 0.2f, 0.2f, 1});
+    root()->make_child<Rect>("Ground", Rect2(0, 0, 160, 120), Color(1, 1, 1))->set_light_mask(0b01);
+    auto* hut = root()->make_child<Rect>("Hut", Rect2(100, 40, 40, 40), Color(1, 1, 1));
+    hut->set_light_mask(0b10);
+    auto light = [&](const char* name, Vec2 at) {
+        auto* l = root()->add_child(std::make_unique<PointLight2D>(name));
+        l->set_position(at);
+        l->set_texture_scale(1.0f);
+        l->set_color({1, 0.6f, 0.2f});
+        l->set_cull_mask(0b11);
+        return l;
+    };
+    light("Lantern", {20, 60});
+    auto* porch = light("Porch", {96, 60});  // close beside the hut: it lights its left edge
+    porch->set_texture_scale(0.3f);
+    auto hut_pixels = [&](const Image& img) {
+        std::vector<uint8_t> out;
+        for (int y = 40; y < 80; ++y)
+            for (int x = 100; x < 140; ++x) out.insert(out.end(), img.pixel_ptr(x, y), img.pixel_ptr(x, y) + 4);
+        return out;
+    };
+    const Image alone = frame();
+    EXPECT_GT(at(alone, 101, 60).r, at(alone, 130, 60).r) << "the porch light reaches the hut's edge";
+    expect_near(at(alone, 130, 60), Color(0.2f, 0.2f, 0.2f), "the lantern does not reach the hut");
+    root()->make_child<Rect>("Shed", Rect2(10, 50, 20, 20), Color(1, 1, 1))->set_light_mask(0b10);
+    const Image with_shed = frame();
+    EXPECT_GT(at(with_shed, 20, 60).r, 0.5f) << "the lantern lights the shed of the hut's group";
+    EXPECT_EQ(hut_pixels(alone), hut_pixels(with_shed));
+}
+
 }  // namespace
 }  // namespace jv

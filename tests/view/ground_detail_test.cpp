@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/canvas_layer.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/null_renderer.hpp"
 #include "engine/render/shader.hpp"
@@ -179,9 +180,15 @@ TEST_F(GroundDetailTest, HighResolutionArtDoublesTheDensity) {
 
 TEST_F(GroundDetailTest, LayersGetTheLastWetnessAndTheTextures) {
     start();
-    // The ground detail's own layers and the road map's road edges, each with its own material.
-    EXPECT_NE(node<CanvasItem>("Ground/GroundDetail/GrassLayer"), nullptr);
-    EXPECT_NE(node<CanvasItem>("Ground/GroundDetail/WaterLayer"), nullptr);
+    // The land and the water in every baked chunk (one material each, shared by the chunks) and
+    // the road map's road edges with their own.
+    ASSERT_EQ(gd()->baked_count(), node<Ground>("Ground")->chunks().size());
+    for (size_t i = 0; i < gd()->baked_count(); ++i) {
+        const std::string chunk = "Ground/GroundDetail/GroundChunk" + std::to_string(i) + "/Chunk/";
+        for (const char* name : {"Tiles", "GrassLayer", "WaterLayer"})
+            EXPECT_NE(node<CanvasItem>((chunk + name).c_str()), nullptr) << chunk << name;
+        EXPECT_EQ(node<CanvasItem>((chunk + "GrassLayer").c_str())->material(), gd()->materials()[0]);
+    }
     auto* edges = node<CanvasItem>("RoadMap/RoadEdges");
     ASSERT_NE(edges, nullptr);
     EXPECT_EQ(node<Node>("RoadMap")->children().front(), edges);
@@ -201,6 +208,62 @@ TEST_F(GroundDetailTest, LayersGetTheLastWetnessAndTheTextures) {
     EXPECT_EQ(*std::get_if<bool>(late->material()->param("has_water_tex")), true);
 }
 
+TEST_F(GroundDetailTest, ChunksArePaintedAgainOnlyWhereTheGroundChanged) {
+    start();
+    NullRenderer renderer;
+    Viewport vp(tree(), &renderer, {640, 360});
+    const size_t count = gd()->baked_count();
+    ASSERT_GE(count, 2u);
+    auto stale = [&] {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < count; ++i)
+            if (gd()->baked_layer(i)->target_stale(vp.renderer()->serial())) out.push_back(i);
+        return out;
+    };
+    auto painted = [&] {
+        int n = 0;
+        for (const RecordedCommand& c : renderer.commands()) n += c.target ? 1 : 0;
+        return n;
+    };
+    const std::vector<uint8_t> all(count, 1);
+    gd()->show_chunks(all);
+    step_frames(1);
+    EXPECT_TRUE(stale().empty());
+    step_frames(1);
+    EXPECT_EQ(painted(), 0) << "a settled ground paints no chunk";
+    // A chunk the camera does not show waits until it shows it.
+    std::vector<uint8_t> first_only(count, 0);
+    first_only[0] = 1;
+    gd()->show_chunks(first_only);
+    gd()->set_dryness(0.5f);
+    step_frames(1);
+    EXPECT_EQ(stale().size(), count - 1);
+    gd()->show_chunks(all);
+    step_frames(1);
+    EXPECT_TRUE(stale().empty());
+
+    // A road paints again the chunk under it (and under its neighbours), no other.
+    const Rect2 inner = node<Ground>("Ground")->chunks()[0].rect.grow(-64.0f);
+    Vec2i cell{-1, -1};
+    for (int y = 0; y < IsoGrid::map_size().y && cell.x < 0; ++y)
+        for (int x = 0; x < IsoGrid::map_size().x && cell.x < 0; ++x)
+            if (inner.has_point(IsoGrid::grid_to_world({x, y})) && !terrain().blocks({x, y}) &&
+                gd()->kind_at({x, y}) == G::KIND_GRASS)
+                cell = {x, y};
+    ASSERT_NE(cell.x, -1);
+    roads({cell});
+    EXPECT_EQ(stale(), std::vector<size_t>{0});
+    step_frames(1);
+    EXPECT_GT(painted(), 0);
+    EXPECT_TRUE(stale().empty());
+    // A flood changes every chunk; the same wetness again changes none.
+    gd()->set_wetness(1.0f);
+    EXPECT_EQ(stale().size(), count);
+    step_frames(1);
+    gd()->set_wetness(1.0f);
+    EXPECT_TRUE(stale().empty());
+}
+
 TEST_F(GroundDetailTest, AShaderThatDoesNotCompileHidesTheLayers) {
     auto broken = Shader::create("vec4 fragment() { return nonsense; }", "broken ground");
     broken->set_failed(true);  // as the renderer marks it
@@ -208,8 +271,12 @@ TEST_F(GroundDetailTest, AShaderThatDoesNotCompileHidesTheLayers) {
     start();
     step_frames(2);
     GroundDetail::set_shader_for_tests(nullptr);
-    EXPECT_FALSE(node<CanvasItem>("Ground/GroundDetail/GrassLayer")->is_visible());
-    EXPECT_FALSE(node<CanvasItem>("Ground/GroundDetail/WaterLayer")->is_visible());
+    for (size_t i = 0; i < gd()->baked_count(); ++i) {
+        const std::string chunk = "Ground/GroundDetail/GroundChunk" + std::to_string(i) + "/Chunk/";
+        EXPECT_FALSE(node<CanvasItem>((chunk + "GrassLayer").c_str())->is_visible());
+        EXPECT_FALSE(node<CanvasItem>((chunk + "WaterLayer").c_str())->is_visible());
+        EXPECT_TRUE(node<CanvasItem>((chunk + "Tiles").c_str())->is_visible());
+    }
     EXPECT_FALSE(node<CanvasItem>("RoadMap/RoadEdges")->is_visible());
     EXPECT_EQ(errors_with("ground shader does not compile"), 1);
     // The decals and the tiles still draw.
@@ -226,8 +293,30 @@ TEST_F(GroundDetailTest, TheMapDrawsInLayerOrder) {
     bus()->build_tool_changed.emit("kuti");
     cursor->update_mouse({320, 180}, false);
     step_frames(1);
-    const char* order[] = {"Ground", "Ground/GroundDetail/GrassLayer", "Ground/GroundDetail/WaterLayer",
-                           "Ground/GroundDetail/Decals", "Ground/PaddyDikes", "RoadMap/RoadEdges",
+    // The ground draws its chunks from their baked textures, lit like the world.
+    const int ground_at = renderer.first_index_of(node<CanvasItem>("Ground"));
+    ASSERT_GE(ground_at, 0);
+    const RecordedCommand first = renderer.commands()[size_t(ground_at)];
+    EXPECT_EQ(first.target, nullptr);
+    EXPECT_TRUE(first.lit);
+    size_t shown = 0;
+    while (shown < gd()->baked_count() && gd()->baked(shown).get() != first.texture) ++shown;
+    ASSERT_LT(shown, gd()->baked_count()) << "the ground draws no baked chunk";
+    // A chunk painted again goes first, into its own texture: its tiles, the land, the water.
+    gd()->baked_layer(shown)->redraw_target();
+    step_frames(1);
+    const std::string chunk = "Ground/GroundDetail/GroundChunk" + std::to_string(shown) + "/Chunk/";
+    int was = -1;
+    for (const char* name : {"Tiles", "GrassLayer", "WaterLayer"}) {
+        const int at = renderer.first_index_of(node<CanvasItem>((chunk + name).c_str()));
+        ASSERT_GE(at, 0) << name;
+        EXPECT_GT(at, was) << name;
+        EXPECT_EQ(renderer.commands()[size_t(at)].target, gd()->baked(shown).get()) << name;
+        was = at;
+    }
+    EXPECT_LT(was, renderer.first_index_of(node<CanvasItem>("Ground")));
+    // On the screen: the ground's chunks, then what lies over them.
+    const char* order[] = {"Ground", "Ground/GroundDetail/Decals", "Ground/PaddyDikes", "RoadMap/RoadEdges",
                            "Entities/Buildings", "CellCursor"};
     int last = -1;
     for (const char* path : order) {

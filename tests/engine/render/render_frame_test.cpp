@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <map>
+#include <optional>
 
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
@@ -120,6 +124,51 @@ TEST_F(RenderFrameTest, LayersDrawByNumberWhereverTheyAre) {
     EXPECT_EQ(order(), (std::vector<std::string>{"Dot", "World", "Bar", "Card"}));
     EXPECT_EQ(renderer.commands()[0].target, mini.get());
     EXPECT_EQ(renderer.commands()[1].target, nullptr);
+}
+
+TEST_F(RenderFrameTest, AKeptTargetIsDrawnOnlyWhenItsDrawingIsStale) {
+    root()->make_child<Box>("World");
+    TextureRef baked = Texture::from_image(Image(16, 16));
+    auto* layer = root()->add_child(std::make_unique<CanvasLayer>("Baked", 0));
+    layer->set_render_target(baked);
+    layer->set_keep_target(true);
+    layer->make_child<Box>("Inside");
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        bool drawn;
+    };
+    // Renderers made in turn in one place: each new one is a renderer the target was not drawn for.
+    std::optional<NullRenderer> other;
+    const NullRenderer* current = &renderer;
+    auto use_new = [&] {
+        viewport.reset();
+        other.reset();
+        other.emplace();
+        current = &*other;
+        viewport = std::make_unique<Viewport>(tree(), &*other, Vec2i{320, 240});
+    };
+    const Case cases[] = {
+        {"its first frame", [] {}, true},
+        {"a frame with nothing changed", [] {}, false},
+        {"another quiet frame", [] {}, false},
+        {"after redraw_target", [&] { layer->redraw_target(); }, true},
+        {"hidden while stale: left for later", [&] { layer->redraw_target(); layer->set_visible(false); }, false},
+        {"shown again", [&] { layer->set_visible(true); }, true},
+        {"a new renderer", use_new, true},
+        {"the new renderer's next frame", [] {}, false},
+        {"another renderer where the last one was", use_new, true},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        step_frames(1);
+        const NullRenderer& r = *current;
+        const auto& targets = std::find_if(r.commands().begin(), r.commands().end(),
+                                           [&](const RecordedCommand& k) { return k.target == baked.get(); });
+        EXPECT_EQ(targets != r.commands().end(), c.drawn) << c.what;
+        EXPECT_EQ(r.commands().back().item->name(), "World") << c.what;
+    }
+    viewport.reset();  // before the renderer it draws with goes
 }
 
 TEST_F(RenderFrameTest, ModulateInheritsSelfModulateDoesNotAndHiddenSubtreesVanish) {
