@@ -18,7 +18,7 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
-                                               "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
+                                               "FuneralSystem", "UbosotFund", "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
                                                "CrisisScenes", "Renown", "Era2Events", "BodhiGift", "YearBook",
                                                "Advisor", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
