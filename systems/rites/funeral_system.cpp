@@ -10,6 +10,7 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -260,17 +261,32 @@ void FuneralSystem::_debug_offer() {
     if (!offer(v->id)) log_info("FuneralSystem: %s already asked for a funeral or holds one", v->id.c_str());
 }
 
+const FuneralSystem::HoldState& FuneralSystem::_hold_state() const {
+    const uint64_t frame = tree() ? tree()->frame_count() : 0;
+    if (_hold.frame == frame && _hold.version == _version && tree()) return _hold;
+    _hold.frame = frame;
+    _hold.version = _version;
+    _hold.free = int(free_monks().size());
+    _hold.hall = free_hall();
+    const std::vector<Building*> halls = _halls();
+    _hold.halls = int(halls.size());
+    _hold.busy = 0;
+    for (const Building* b : halls) _hold.busy += _held_at(b) > 0 ? 1 : 0;
+    return _hold;
+}
+
 Array FuneralSystem::request_options(const Request&) {
     return Array{Dictionary{{"id", TEMPLE},
                             {"label", TranslationServer::format(TranslationServer::tr("REQ_FUNERAL_TEMPLE"),
                                                                 {{"nights", _settings.nights}})},
-                            {"enabled", can_hold()}}};
+                            {"enabled", _hold_state().hall && _hold_state().free >= _settings.monks_required}}};
 }
 
 String FuneralSystem::request_detail(const Request&) {
     const Settings& s = _settings;
-    const int free = int(free_monks().size());
-    Building* hall = free_hall();
+    const HoldState& now = _hold_state();
+    const int free = now.free;
+    Building* hall = now.hall;
     const int64_t funds = int64_t(std::llround(funds_per_night(hall) * s.nights));
     const int64_t faith = int64_t(std::llround(s.faith_per_night * s.nights));
     String text = TranslationServer::format(TranslationServer::tr("REQ_FUNERAL_DETAIL"),
@@ -278,17 +294,14 @@ String FuneralSystem::request_detail(const Request&) {
     text += "\r\n";
     text += TranslationServer::format(TranslationServer::tr("REQ_FUNERAL_GIVES"), {{"funds", funds}, {"faith", faith}});
     if (!hall) {
-        const std::vector<Building*> halls = _halls();
-        int busy = 0;
-        for (const Building* b : halls) busy += _held_at(b) > 0 ? 1 : 0;
         text += "\r\n";
-        if (halls.empty())
+        if (now.halls == 0)
             text += TranslationServer::tr("REQ_FUNERAL_NO_SALA_YET");
-        else if (busy == 0)
+        else if (now.busy == 0)
             text += TranslationServer::tr("REQ_FUNERAL_NO_ROAD");
         else
             text += TranslationServer::format(TranslationServer::tr("REQ_FUNERAL_NO_SALA"),
-                                              {{"busy", busy}, {"all", int64_t(halls.size())}});
+                                              {{"busy", now.busy}, {"all", now.halls}});
     } else if (free < s.monks_required) {
         text += "\r\n";
         text += TranslationServer::format(TranslationServer::tr("REQ_FUNERAL_NO_MONKS"),
@@ -382,6 +395,7 @@ FuneralRef FuneralSystem::start(const String& village_id, const String& mode) {
     f->guest_walk_hours = _walk_hours(*f);
     _place_marker(*f);
     funerals.push_back(f);
+    _changed();
     char hour[8];
     std::snprintf(hour, sizeof hour, "%02d", _settings.depart_hour);
     _notify("NOTIFY_FUNERAL_START", {{"village", _village_name(village_id)}, {"nights", f->nights_total}, {"hour", String(hour)}});
@@ -452,11 +466,12 @@ void FuneralSystem::_end_duties(const Funeral& f) {
         MonkFigure* fig = _figure(m);
         if (!fig || fig->activity() != CHANT) continue;
         const bool ours = fig->state == MonkFigure::State::TO_DUTY || fig->state == MonkFigure::State::ON_DUTY;
-        if (ours && (!hall || fig->duty_building() == hall || !fig->duty_building())) fig->end_duty();
+        if (ours && fig->duty_building() == hall) fig->end_duty();
     }
 }
 
-void FuneralSystem::end_night(const FuneralRef& f) {
+void FuneralSystem::end_night(const FuneralRef& given) {
+    const FuneralRef f = given;
     if (!f->night_started) return;
     f->night_started = false;
     const int count = chanting(*f);
@@ -480,10 +495,13 @@ void FuneralSystem::end_night(const FuneralRef& f) {
     if (f->nights_left <= 0) finish(f, true);
 }
 
-void FuneralSystem::finish(const FuneralRef& f, bool complete) {
+void FuneralSystem::finish(const FuneralRef& given, bool complete) {
+    // Held here: the caller's reference may be the list's own entry, erased below.
+    const FuneralRef f = given;
     const auto it = std::find(funerals.begin(), funerals.end(), f);
     if (it == funerals.end()) return;
     funerals.erase(it);
+    _changed();
     _end_duties(*f);
     _drop_marker(*f);
     if (complete) {
@@ -543,6 +561,7 @@ void FuneralSystem::restore_state(const Array& saved, const SaveLinks& links) {
         _drop_marker(*f);
     }
     funerals.clear();
+    _changed();
     const GameClock* clock = game_clock();
     const double now = clock ? clock->time_of_day() : 0.0;
     const int today = _today();
@@ -592,6 +611,7 @@ void FuneralSystem::restore_state(const Array& saved, const SaveLinks& links) {
         f->guest_walk_hours = _walk_hours(*f);
         _place_marker(*f);
         funerals.push_back(f);
+        _changed();
         const bool chanting_now =
             e.get_bool("night_started") && now >= double(_settings.depart_hour) && now < double(_settings.end_hour);
         if (f->guests_day == today && (chanting_now || now < double(_settings.depart_hour))) {
@@ -616,9 +636,22 @@ void FuneralSystem::enter_tree() {
     if (EventBus* b = bus()) {
         _links.push_back(b->day_passed.connect(this, [this](int) { daily_step(); }));
         _links.push_back(b->hour_passed.connect(this, [this](int h) { hourly_step(h); }));
-        _links.push_back(b->building_removed.connect(this, [this](BuildingEvent e) { _hall_removed(e); }));
-        _links.push_back(b->building_moved.connect(this, [this](BuildingEvent e) { _hall_moved(e); }));
-        _links.push_back(b->data_reloaded.connect(this, [this] { _read_settings(); }));
+        _links.push_back(b->building_removed.connect(this, [this](BuildingEvent e) {
+            _changed();
+            _hall_removed(e);
+        }));
+        _links.push_back(b->building_completed.connect(this, [this](BuildingEvent) { _changed(); }));
+        _links.push_back(b->building_placed.connect(this, [this](BuildingEvent) { _changed(); }));
+        _links.push_back(b->monks_changed.connect(this, [this](const Dictionary&) { _changed(); }));
+        _links.push_back(b->roads_changed.connect(this, [this](const Array&, const Array&) { _changed(); }));
+        _links.push_back(b->building_moved.connect(this, [this](BuildingEvent e) {
+            _changed();
+            _hall_moved(e);
+        }));
+        _links.push_back(b->data_reloaded.connect(this, [this] {
+            _changed();
+            _read_settings();
+        }));
         _links.push_back(b->debug_offer_funeral_requested.connect(this, [this] { _debug_offer(); }));
     }
 }

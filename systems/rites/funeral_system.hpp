@@ -163,7 +163,22 @@ private:
     Pathfinding* _paths() const;
     VillagerSpawner* _spawner() const;
 
+    // What the cards show, worked out once per frame for every open card (anew after any change
+    // this node hears of).
+    struct HoldState {
+        uint64_t frame = UINT64_MAX;
+        uint64_t version = 0;
+        int free = 0;
+        Building* hall = nullptr;
+        int halls = 0;
+        int busy = 0;
+    };
+    const HoldState& _hold_state() const;
+    void _changed() { ++_version; }
+
     Settings _settings;
+    mutable HoldState _hold;
+    uint64_t _version = 1;
     bool _told_no_spawner = false;
     bool _told_no_villages = false;
     std::vector<Connection> _links;

@@ -21,8 +21,16 @@ protected:
     void SetUp() override {
         FestivalSceneTest::SetUp();
         plan({});
+        // A second joined village beside the test map's one, on its cell.
+        auto other = std::make_shared<Village>(*villages().villages[0]);
+        other->id = "second";
+        villages().villages.push_back(other);
         events().milestone.connect([this](const String& k) { milestones.push_back(k); });
-        events().merit_made.connect([this](Vec2, double funds, double faith) { merit.push_back({funds, faith}); });
+        // Only the merit of the funeral hall (visitors elsewhere make merit too).
+        events().merit_made.connect([this](Vec2 at, double funds, double faith) {
+            for (Building* b : reg().buildings_of("sala_suat"))
+                if (at == b->position() - Vec2(0.0f, 24.0f)) merit.push_back({funds, faith});
+        });
     }
     FuneralSystem& fs() { return *world()->get<FuneralSystem>(FuneralSystem::NODE_NAME); }
     RequestManager& rm() { return *world()->get<RequestManager>("RequestManager"); }
@@ -67,32 +75,37 @@ TEST_F(FuneralSystemTest, ChanceGrowsWithTheHallsAndCardsAreRefusedPerVillage) {
     rm().answer(card_of("nong_bua")->id, FuneralSystem::TEMPLE);
     ASSERT_EQ(fs().funerals.size(), 1u);
     EXPECT_EQ(fs().offer("nong_bua"), nullptr) << "a funeral under way";
-    EXPECT_NE(fs().offer(villages().villages[1]->id), nullptr);
+    EXPECT_NE(fs().offer(String("second")), nullptr);
 }
 
 TEST_F(FuneralSystemTest, TheDetailNamesTheFirstReasonThatHolds) {
-    const String first = fmt("REQ_FUNERAL_DETAIL", {{"monks", 4}, {"free", 0}});
-    monks(3);
+    monks(4);
+    // One monk without a rest cell is not free.
+    const Vec2i rest = figure(3)->rest_cell;
+    figure(3)->rest_cell = MonkFigure::NO_CELL;
     RequestRef r = fs().offer("nong_bua");
     ASSERT_NE(r, nullptr);
     String d = fs().request_detail(*r);
     EXPECT_NE(d.find(fmt("REQ_FUNERAL_NO_SALA_YET")), String::npos) << d;
     Building* a = hall();
     a->set_has_access(false);
+    step_frames(1);  // the cards' state is worked out once a frame
     d = fs().request_detail(*r);
     EXPECT_NE(d.find(fmt("REQ_FUNERAL_NO_ROAD")), String::npos) << d;
     a->set_has_access(true);
+    step_frames(1);
     d = fs().request_detail(*r);
     EXPECT_NE(d.find(fmt("REQ_FUNERAL_NO_MONKS", {{"free", 3}, {"monks", 4}})), String::npos) << d;
     EXPECT_FALSE(fs().request_options(*r).at(0).as_dict().get_bool("enabled"));
-    monks(4);
+    figure(3)->rest_cell = rest;
+    step_frames(1);
     EXPECT_TRUE(fs().request_options(*r).at(0).as_dict().get_bool("enabled"));
     // Funds 250 x 3 nights and faith 2 x 3, on their own line.
     d = fs().request_detail(*r);
     EXPECT_NE(d.find("\r\n" + fmt("REQ_FUNERAL_GIVES", {{"funds", 750}, {"faith", 6}})), String::npos) << d;
     EXPECT_EQ(d.find("\r\n", d.find("\r\n") + 2), String::npos) << "no reason line";
     ASSERT_NE(fs().start("nong_bua", FuneralSystem::TEMPLE), nullptr);
-    RequestRef other = fs().offer(villages().villages[1]->id);
+    RequestRef other = fs().offer(String("second"));
     d = fs().request_detail(*other);
     EXPECT_NE(d.find(fmt("REQ_FUNERAL_NO_SALA", {{"busy", 1}, {"all", 1}})), String::npos) << d;
 }
@@ -124,7 +137,7 @@ TEST_F(FuneralSystemTest, AFuneralIsHeldThroughItsNightsAndEnds) {
     ASSERT_EQ(merit.size(), 1u);
     EXPECT_DOUBLE_EQ(merit[0].first, 250.0);
     EXPECT_GT(merit[0].second, 0.0);
-    EXPECT_DOUBLE_EQ(resources()->merit_funds, 250.0);
+    EXPECT_GE(resources()->merit_funds, 250.0);  // the guests give their visit gifts too
     EXPECT_GT(faith("nong_bua"), before);
     ASSERT_TRUE(run(60.0, [&] { return fs().funerals.empty(); }));
     EXPECT_EQ(merit.size(), 3u);
@@ -147,7 +160,7 @@ TEST_F(FuneralSystemTest, OnlyMonksChantingInTheHallCountAndAMissedNightStillPas
     MonkFigure* away = f->monks[0]->figure.get();
     away->end_duty();
     step_frames(1);
-    ASSERT_TRUE(away->start_duty({14, 12}, nullptr, "chant"));
+    ASSERT_TRUE(away->start_duty({14, 12}, reg().building_at({13, 16}), "chant"));
     ASSERT_TRUE(run(2.0, [&] { return away->is_on_duty(); }));
     EXPECT_EQ(fs().chanting(*f), 3);
     ASSERT_TRUE(run(2.0, [&] { return clock().hour == 21; }));
@@ -180,7 +193,7 @@ TEST_F(FuneralSystemTest, AHeldBackAcceptanceThatCanNoLongerBeHeldLapses) {
     hall();
     RequestRef r = fs().offer("nong_bua");
     const double before = faith("nong_bua");
-    ASSERT_TRUE(fs().start(villages().villages[1]->id, FuneralSystem::TEMPLE));  // takes every monk
+    ASSERT_TRUE(fs().start(String("second"), FuneralSystem::TEMPLE));  // takes every monk
     fs().request_fulfil(*r, FuneralSystem::TEMPLE);
     EXPECT_EQ(fs().funerals.size(), 1u);
     EXPECT_LT(faith("nong_bua"), before);
