@@ -188,6 +188,20 @@ TEST_F(FuneralSystemTest, RemovingTheHallEndsTheFuneralWithoutResult) {
     EXPECT_TRUE(merit.empty());
 }
 
+TEST_F(FuneralSystemTest, TheDeveloperCommandOffersACardAndAMovedHallTakesItsWreath) {
+    monks(4);
+    Building* a = hall();
+    events().debug_offer_funeral_requested.emit();
+    ASSERT_EQ(rm().requests().size(), 1u);
+    EXPECT_EQ(rm().requests()[0]->type, FuneralSystem::TYPE);
+    FuneralRef f = fs().start("nong_bua", FuneralSystem::TEMPLE);
+    ASSERT_NE(f, nullptr);
+    const Vec2 before = f->marker->position();
+    ASSERT_TRUE(reg().move(a, {15, 12}, 0));
+    EXPECT_NE(f->marker->position(), before);
+    EXPECT_EQ(fs().place_of(*f), paths().entrance_for(*a, a->anchor()));
+}
+
 TEST_F(FuneralSystemTest, AHeldBackAcceptanceThatCanNoLongerBeHeldLapses) {
     monks(4);
     hall();
