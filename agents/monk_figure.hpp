@@ -92,6 +92,8 @@ public:
     void end_duty();
     void end_routine();
     bool is_on_duty() const { return state == State::ON_DUTY && !_routine; }
+    // The building the duty is held in; null outside a duty or for one in the open.
+    Building* duty_building() const { return _duty_building.get(); }
     bool is_on_routine() const { return _routine && (state == State::TO_DUTY || state == State::ON_DUTY); }
     bool in_procession() const { return !_procession.empty() || _walking_procession; }
     bool is_pacing() const { return _pace_from != NO_PACE; }

@@ -32,7 +32,9 @@
 #include "systems/rites/festival_system.hpp"
 #include "systems/people/food_system.hpp"
 #include "systems/people/meal_routine.hpp"
+#include "systems/rites/funeral_system.hpp"
 #include "systems/rites/merit_events.hpp"
+#include "systems/rites/ubosot_fund.hpp"
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/monk_routine.hpp"
 #include "systems/rites/ordination.hpp"
@@ -82,6 +84,9 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<TempleLife>()->rain_view_maker = [] { return std::make_unique<RainView>(); };
     // Rites, festivals and events, after the people they count and move.
     root->make_child<MeritEvents>();
+    // Funerals and the staged-building fund, beside the processions they send.
+    root->make_child<FuneralSystem>();
+    root->make_child<UbosotFund>();
     root->make_child<FestivalSystem>();
     // The festival-day scenes, after the readiness that sizes their crowds.
     root->make_child<FestivalActivities>();

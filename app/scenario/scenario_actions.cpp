@@ -6,6 +6,7 @@
 
 #include "app/scenario/festival_harness.hpp"
 #include "app/scenario/card_harness.hpp"
+#include "app/scenario/rites_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
@@ -442,6 +443,7 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     for (Def& d : card_actions()) core.push_back(std::move(d));
     // Saving and loading slots.
     for (Def& d : save_actions()) core.push_back(std::move(d));
+    for (Def& d : rites_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;

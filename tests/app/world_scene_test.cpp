@@ -18,9 +18,9 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
-                                               "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
-                                               "CrisisScenes", "Quests", "Renown", "Era2Events", "BodhiGift",
-                                               "YearBook", "Advisor", "Soundscape"}));
+                                               "FuneralSystem", "UbosotFund", "FestivalSystem", "FestivalActivities",
+                                               "EventSystem", "EventScenes", "CrisisScenes", "Quests", "Renown",
+                                               "Era2Events", "BodhiGift", "YearBook", "Advisor", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }
