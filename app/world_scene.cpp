@@ -23,6 +23,7 @@
 #include "systems/progression/era_goals.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/event_system.hpp"
+#include "systems/rites/festival_activities.hpp"
 #include "systems/rites/festival_system.hpp"
 #include "systems/people/food_system.hpp"
 #include "systems/people/meal_routine.hpp"
@@ -76,6 +77,8 @@ std::unique_ptr<Node> WorldScene::build() {
     // Rites, festivals and events, after the people they count and move.
     root->make_child<MeritEvents>();
     root->make_child<FestivalSystem>();
+    // The festival-day scenes, after the readiness that sizes their crowds.
+    root->make_child<FestivalActivities>();
     root->make_child<EventSystem>();
     // The people of events, after the engine whose events they stage.
     root->make_child<EventScenes>();

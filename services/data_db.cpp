@@ -191,6 +191,24 @@ void DataDB::_read_festivals() {
             continue;
         }
         festivals.push_back(v);
+        _check_scene_hours(v.as_dict());
+    }
+}
+
+// The hourly step gathers and begins a scene only at a whole hour of the day: another value never
+// comes, so the scene would never be staged.
+void DataDB::_check_scene_hours(const Dictionary& festival) const {
+    const int64_t per_day = balance.get_dict("time").get_int("hours_per_day", 24);
+    for (const Variant& sv : festival.get_array("scenes")) {
+        if (!sv.is_dict()) continue;
+        const Dictionary scene = sv.as_dict();
+        for (const char* key : {"hour", "gather_hour"}) {
+            const Variant& h = scene.get(key);
+            if (h.is_nil() || (h.is_whole() && h.as_int() >= 0 && h.as_int() < per_day)) continue;
+            log_warning("DataDB: festival '%s' scene '%s' has %s %s, which is not an hour of the day; it never comes",
+                        festival.get_string("id").c_str(), scene.get_string("kind").c_str(), key,
+                        h.to_string().c_str());
+        }
     }
 }
 

@@ -96,6 +96,7 @@ private:
     void _read_rest();
     void _read_traits();
     void _read_festivals();
+    void _check_scene_hours(const Dictionary& festival) const;
     void _read_events();
     void _check_data() const;
     Array _list_maps(bool include_test, bool include_coming) const;

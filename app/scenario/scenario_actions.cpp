@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/scenario/festival_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
@@ -433,6 +434,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     };
     // Progression and requests: answering cards, the petition and the next era.
     for (Def& d : progression_actions()) core.push_back(std::move(d));
+    // The festival-day scenes: a scene staged on any day, and a kathin accepted.
+    for (Def& d : festival_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;

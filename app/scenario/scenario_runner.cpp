@@ -9,6 +9,7 @@
 
 #include "app/scenario/scenario_actions.hpp"
 #include "app/scenario/scenario_frame.hpp"
+#include "app/scenario/festival_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/state_dump.hpp"
 #include "app/scenario/world_checks.hpp"
@@ -158,6 +159,8 @@ bool ScenarioRunner::start() {
     TranslationServer::set_locale("en");
     _progression = std::make_unique<ProgressionLog>();
     _progression->attach(*bus(), *this);
+    _festival_log = std::make_unique<FestivalSceneLog>();
+    _festival_log->attach(*bus(), *this);
     DataDB* db = data();
     if (!_file.map.empty() && _file.map != db->map_id && !db->select_map(_file.map)) {
         _exit = 2;

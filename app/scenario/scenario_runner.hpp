@@ -26,6 +26,7 @@ namespace jv {
 
 class BuildingRegistry;
 class CalmMap;
+class FestivalSceneLog;
 class ProgressionLog;
 class Node;
 class Pathfinding;
@@ -87,6 +88,8 @@ public:
     const LogCapture& log() const { return *_log; }
     // Notices, book lines and era announcements heard during the run, and the era summaries.
     const ProgressionLog& progression() const { return *_progression; }
+    // Every festival scene change of the run.
+    const FestivalSceneLog& festival_log() const { return *_festival_log; }
 
     // The state of the run as one JSON-ready value (see StateDump).
     Dictionary dump() const;
@@ -127,6 +130,7 @@ private:
     int _days = 0;
     std::unique_ptr<LogCapture> _log;
     std::unique_ptr<ProgressionLog> _progression;
+    std::unique_ptr<FestivalSceneLog> _festival_log;
     String _locale_before;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<ScenarioFrame> _frame;

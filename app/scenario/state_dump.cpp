@@ -15,6 +15,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "agents/temple_dog.hpp"
+#include "app/scenario/festival_harness.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/events/event_system.hpp"
@@ -186,6 +187,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     rites_and_events(d, run);
     event_scenes(d, run);
     crisis_scenes(d, run);
+    add_festival_dump(d, run);
     return d;
 }
 

@@ -15,6 +15,7 @@
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/village_manager.hpp"
 #include "systems/people/villager_spawner.hpp"
+#include "systems/rites/festival_activities.hpp"
 
 namespace jv {
 
@@ -209,8 +210,12 @@ void MeritEvents::request_fulfil(const Request& request, const String&) {
     const String village = d.get_string("village_id");
     procession(village, d.get_float("amount"), int(std::clamp<int64_t>(d.get_int("people"), 0, 10000)));
     // The pha pa tree beside the procession hall's door comes with the festival-day scenes.
-    if (request.type != KATHIN && !get_node(activities_path))
-        log_info("MeritEvents: no festival scenes; the pha pa tree is not shown");
+    if (request.type != KATHIN) {
+        if (auto* scenes = get<FestivalActivities>(activities_path))
+            scenes->show_pha_pa_tree();
+        else
+            log_info("MeritEvents: no festival scenes; the pha pa tree is not shown");
+    }
     EventBus* b = bus();
     if (!b) return;
     if (request.type == KATHIN) b->kathin_accepted.emit(village);

@@ -18,7 +18,8 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkManager",
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
-                                               "FestivalSystem", "EventSystem", "EventScenes", "CrisisScenes", "Soundscape"}));
+                                               "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
+                                               "CrisisScenes", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }

@@ -323,6 +323,16 @@ TEST_F(DataDBTest, BadRecordsAreSkippedWithTheirLines) {
     EXPECT_EQ(db().events.size(), 1u);
 }
 
+TEST_F(DataDBTest, FestivalSceneHoursThatAreNoHourOfTheDayAreLogged) {
+    write_data("data/festivals.json", R"({"festivals": [{"id": "f", "season": "hot", "scenes": [
+        {"kind": "wian_thian", "hour": 19, "gather_hour": 18}, {"kind": "alms_line", "hour": 24},
+        {"kind": "krathong", "hour": 7.5, "gather_hour": -1}, {"kind": "monk_assembly", "hour": "noon"}]}]})");
+    start_services();
+    EXPECT_EQ(log().count("which is not an hour of the day"), 4);
+    EXPECT_TRUE(log().contains("festival 'f' scene 'alms_line' has hour 24"));
+    EXPECT_EQ(db().festivals.size(), 1u);
+}
+
 TEST_F(DataDBTest, PaintRectBuildingsLargerThanOneCellAreLogged) {
     write_data("data/buildings.json", R"({"buildings": [
         {"id": "yard", "size": [1, 1], "paint_rect": true}, {"id": "plain", "paint_rect": true},

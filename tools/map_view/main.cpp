@@ -1,14 +1,17 @@
 // map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
 // founded, a dozen buildings complete and some walkers on the roads.
 //   map_view OUT.png [--hour H[:MM]] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
-//            [--props]
+//            [--props] [--scene KIND [--run-hours H]]
 // --hour sets the time of day (noon by default), --rain shows it raining at full strength,
 // --overlay shows a map reading: calm, clean or access, and --props puts one of each map prop in the
 // temple (the sema stone in its three looks) and a krathong on the nearest water.
 // --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
-// the camera on a cell (the temple by default). Exit code 1 when nothing can be drawn, 2 for a
+// the camera on a cell (the temple by default). --scene stages a festival-day scene of that kind
+// at the sala at --hour, runs the game --run-hours hours on (one by default) and prints what stands:
+// "scene KIND: goers N, monks M, stupas S, krathongs K". Exit code 1 when nothing can be drawn, 2 for a
 // malformed command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,6 +35,8 @@
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/event_system.hpp"
+#include "systems/people/villager_spawner.hpp"
+#include "systems/rites/festival_activities.hpp"
 #include "world/terrain.hpp"
 
 namespace {
@@ -39,7 +44,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] "
-                 "[--walkers N] [--props] [--event ID [--choice C] [--run-hours H]]\n");
+                 "[--walkers N] [--props] [--event ID [--choice C] [--run-hours H]] [--scene KIND [--run-hours H]]\n");
     return 2;
 }
 
@@ -100,8 +105,8 @@ bool parse_int(const std::string& s, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
-    std::string zoom, overlay, event_id, choice;
-    double run_hours = 0.0;
+    std::string zoom, overlay, event_id, choice, scene_kind;
+    double run_hours = -1.0;
     int hour = 12, minute = 0, walkers = 16;
     bool rain = false, has_cell = false, props = false;
     jv::Vec2i cell{0, 0};
@@ -136,6 +141,9 @@ int main(int argc, char** argv) {
             props = true;
         } else if (a == "--event") {
             if (!next(event_id) || event_id.empty()) return usage();
+        } else if (a == "--scene") {
+            const auto& kinds = jv::FestivalActivities::all_kinds();
+            if (!next(scene_kind) || std::find(kinds.begin(), kinds.end(), scene_kind) == kinds.end()) return usage();
         } else if (a == "--choice") {
             if (!next(choice) || choice.empty()) return usage();
         } else if (a == "--run-hours") {
@@ -180,6 +188,16 @@ int main(int argc, char** argv) {
                     events->choose(choice);
                 }
             }
+            // A festival-day scene staged at this hour: it gathers and begins at once.
+            auto* festival = world->get<jv::FestivalActivities>(jv::FestivalActivities::NODE_NAME);
+            if (!scene_kind.empty() && festival) {
+                // The day's visits planned as at midnight, from the villages as they stand now.
+                if (auto* sp = world->get<jv::VillagerSpawner>(jv::VillagerSpawner::NODE_NAME)) sp->plan_day(false);
+                festival->stage_today(jv::Dictionary{{"kind", scene_kind},
+                                                     {"gather_hour", int64_t(hour)},
+                                                     {"hour", int64_t(hour)}});
+            }
+            if (run_hours < 0.0) run_hours = scene_kind.empty() ? 0.0 : 1.0;
             for (double t = 0.0; t < run_hours; t += 0.05) {
                 if (jv::GameClock* clock = jv::game_clock()) clock->fast_forward(0.05);
                 tree.step(1.0 / 60.0);
@@ -202,6 +220,18 @@ int main(int argc, char** argv) {
                                              b->out_of_use().c_str());
                     }
                 }
+            if (!scene_kind.empty() && festival) {
+                int stupas = 0, krathongs = 0;
+                for (const auto& w : festival->stupas) stupas += w.valid() ? 1 : 0;
+                for (const auto& w : festival->krathongs) krathongs += w.valid() ? 1 : 0;
+                int monks = int(festival->scene().get_int("monks"));
+                for (const auto& w : festival->assembly_monks) monks = std::max(monks, w.valid() ? 1 : 0);
+                std::printf("scene %s: goers %d, monks %d, stupas %d, krathongs %d\n", scene_kind.c_str(),
+                            festival->live_goers(), monks, stupas, krathongs);
+                const jv::Vec2i door = festival->sala_door(festival->sala_for_procession());
+                std::fprintf(stderr, "map_view: the procession sala's door at %d,%d%s\n", door.x, door.y,
+                             festival->rains_candle.valid() ? "; the rains candle stands there" : "");
+            }
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);
                 if (auto* view = world->get<jv::RainView>("TempleLife/RainView")) view->amount = 1.0;
