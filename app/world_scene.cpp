@@ -19,6 +19,7 @@
 #include "systems/people/alms_round.hpp"
 #include "systems/people/bell_tower.hpp"
 #include "systems/people/cleanliness.hpp"
+#include "systems/rites/consecration.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/events/event_scenes.hpp"
@@ -88,6 +89,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
         return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
     };
+    // The consecration of the ordination hall sends its people through the people of events.
+    root->make_child<Consecration>();
     root->make_child<Soundscape>();
     return root;
 }

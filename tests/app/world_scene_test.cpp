@@ -19,7 +19,7 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
                                                "FestivalSystem", "FestivalActivities", "EventSystem", "EventScenes",
-                                               "CrisisScenes", "Soundscape"}));
+                                               "CrisisScenes", "Consecration", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);
 }
