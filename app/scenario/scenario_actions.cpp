@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/scenario/festival_harness.hpp"
+#include "app/scenario/rites_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
@@ -436,6 +437,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     for (Def& d : progression_actions()) core.push_back(std::move(d));
     // The festival-day scenes: a scene staged on any day, and a kathin accepted.
     for (Def& d : festival_actions()) core.push_back(std::move(d));
+    // The hall's rites: the developer's shortcuts, stages built out, an ordination for today, the skip.
+    for (Def& d : rites_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;

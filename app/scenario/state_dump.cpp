@@ -16,6 +16,7 @@
 #include "services/services.hpp"
 #include "agents/temple_dog.hpp"
 #include "app/scenario/festival_harness.hpp"
+#include "app/scenario/rites_harness.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/events/event_system.hpp"
@@ -188,6 +189,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     event_scenes(d, run);
     crisis_scenes(d, run);
     add_festival_dump(d, run);
+    add_rites_dump(d, run);
     return d;
 }
 
