@@ -626,10 +626,16 @@ void Consecration::restore_state(const Dictionary& state) {
     rite_on = false;
     _rite_end = -1.0;
     _guests.clear();
-    remove_stones();
     const Array looks = state.get_array("stones");
-    if (!looks.empty() || consecrated()) {
+    const bool wanted = (!looks.empty() || consecrated()) && ubosot();
+    // Stones already standing round this hall are given their looks again rather than made anew.
+    int standing = 0;
+    for (const auto& w : _stones) standing += w.valid() && !w.get()->is_queued_for_deletion();
+    if (!wanted || standing != STONES) remove_stones();
+    if (wanted) {
         place_stones();
+        for (const auto& w : _stones)
+            if (SemaStone* s = w.get()) s->set_look(consecrated() ? SemaStone::Look::SEMA : SemaStone::Look::PIT);
         for (size_t i = 0; i < looks.size() && i < _stones.size(); ++i) {
             const int64_t look = looks[i].is_whole() ? looks[i].as_int() : -1;
             if (look < 0 || look > 2) log_warning("Consecration: a stone's look of the save is no look; a pit it is");
