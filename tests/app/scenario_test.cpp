@@ -225,7 +225,7 @@ TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     for (const auto& [k, v] : run.dump()) keys.push_back(k.as_string());
     EXPECT_EQ(keys, (std::vector<String>{"clock", "resources", "terrain", "roads", "buildings", "calm", "walkers",
                                          "modifiers", "log", "era", "requests", "announcements", "festival",
-                                         "events", "merit", "scenes", "festival_scenes"}));
+                                         "events", "merit", "scenes", "festival_scenes", "rites"}));
     EXPECT_EQ(StateDump::at(run.dump(), "clock.days_run").as_int(-1), 0);
     EXPECT_TRUE(StateDump::at(run.dump(), "clock.nothing").is_nil());
     EXPECT_TRUE(StateDump::at(run.dump(), "calm.kutis.7").is_nil());
