@@ -8,6 +8,7 @@
 
 #include "agents/monk_figure.hpp"
 #include "systems/events/event_system.hpp"
+#include "world/sema_stone.hpp"
 #include "tests/systems/rites/rite_fixture.hpp"
 
 namespace jv::test {
@@ -537,6 +538,62 @@ TEST_F(OrdinationTest, SaveRoundTripFinishesTheCeremonyAfterTheLoad) {
     EXPECT_EQ(ord().ordained_total, 4);
     ASSERT_EQ(ord().vow_monks.size(), 2u);
     EXPECT_EQ(ord().vow_monks[1].second, today() + Ordination::DEFAULT_VOW_DAYS);
+}
+
+TEST_F(OrdinationTest, BothSectionsComeBackIntoAFreshWorldInTheLoadingOrder) {
+    hall();
+    huts(3);
+    // Two of the eight stones gilded, an entry held for the rain event, a vow monk and a ceremony under way.
+    con().place_stones();
+    for (size_t i = 0; i < con().stones().size(); ++i)
+        con().stones()[i].get()->set_look(i < 2 ? SemaStone::Look::GILDED : SemaStone::Look::PIT);
+    Dictionary held = entry(2);
+    held.set("rain_rolled", true);
+    ord()._rain_entry = held;
+    const MonkRef vow = roster().add_monk();
+    ord().vow_monks.emplace_back(vow, today() + 6);
+    ord().ceremony = Dictionary{{"village", VILLAGE}, {"n", int64_t(1)}, {"kind", Ordination::PERMANENT},
+                                {"inside", int64_t(1)}, {"rite_end", 1e9}, {"give_up_at", 1e9}, {"door", DOOR}};
+    SaveLinks links;
+    links.monks = roster().monks;
+    const Variant con_saved = con().save_section(links), ord_saved = ord().save_section(links);
+    const size_t monks = roster().monks.size();
+    const int vow_index = links.monk_index(vow.get());
+
+    rebuild_world();
+    without_node("VillagerSpawner");
+    // The save puts back the flags, the buildings and the roster first...
+    hall();
+    while (roster().monks.size() < monks) roster().add_monk();
+    huts(1);
+    SaveLinks back;
+    back.monks = roster().monks;
+    for (Node* n : tree().group_nodes(SavedSection::GROUP)) {
+        auto* s = dynamic_cast<SavedSection*>(n);
+        if (s && s->section_key() == "Consecration") EXPECT_EQ(s->restore_steps(), std::vector<int>{18});
+        if (s && s->section_key() == "Ordination") EXPECT_EQ(s->restore_steps(), std::vector<int>{19});
+    }
+    con().restore_section(con_saved, back);
+    ord().restore_section(ord_saved, back);
+    // ...and the resources after the rites' sections, in the same frame.
+    res().merit_funds = 500;
+    step_frames(1);
+    int gilded = 0, pits = 0;
+    for (const auto& w : con().stones()) {
+        gilded += w.get()->look() == SemaStone::Look::GILDED;
+        pits += w.get()->look() == SemaStone::Look::PIT;
+    }
+    EXPECT_EQ(gilded, 2);
+    EXPECT_EQ(pits, 6);
+    ASSERT_EQ(ord().scheduled.size(), 1u);
+    EXPECT_TRUE(ord().scheduled[0].as_dict().get_bool("rain_rolled"));
+    ASSERT_GE(ord().vow_monks.size(), 1u);
+    EXPECT_EQ(ord().vow_monks[0].first.lock(), roster().monks[size_t(vow_index)]);
+    EXPECT_EQ(ord().vow_monks[0].second, today() + 6);
+    // The ceremony finished at the frame's end: its gift lies on top of the restored funds.
+    EXPECT_TRUE(ord().ceremony.empty());
+    EXPECT_EQ(roster().monks.size(), monks + 1);
+    EXPECT_DOUBLE_EQ(res().merit_funds, 500 + ord().funds_for(1));
 }
 
 TEST_F(OrdinationTest, DamagedSaveEntriesAreDroppedTheRestStands) {
