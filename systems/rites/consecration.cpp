@@ -587,7 +587,14 @@ void Consecration::daily_tick() {
         ready_share = readiness();
         place_stones();
     }
-    if (fd >= 1) notify(text(fd <= 2 ? "day" + std::to_string(fd) : String("day3_monks")));
+    if (fd >= 1) {
+        String key = "day3_monks";
+        if (fd <= 2) {
+            key = "day";
+            key += std::to_string(fd);
+        }
+        notify(text(key));
+    }
 }
 
 void Consecration::hourly_tick(int hour) {

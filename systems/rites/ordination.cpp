@@ -92,8 +92,6 @@ double not_negative(double x, const char* key, const String& path) {
     return 0.0;
 }
 
-Array cells_of(const Array& a) { return a; }
-
 }  // namespace
 
 Ordination::Ordination() : Node(NODE_NAME) { _rng.randomize(); }

@@ -205,7 +205,7 @@ TEST_F(ConsecrationTest, SkippingTheRiteEndsTheFestivalAndTheGuestsComeOutAndGoH
     EXPECT_EQ(con().start_day, -1);
     EXPECT_FALSE(con().ubosot()->door_open());
     step_frames(1);
-    for (FestivalGoer* g : con().guests()) ADD_FAILURE() << "guest still listed";
+    EXPECT_TRUE(con().guests().empty());
 }
 
 TEST_F(ConsecrationTest, ARiteOfPartHoursEndsAtTheFirstHourAfterIt) {

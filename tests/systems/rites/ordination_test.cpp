@@ -570,8 +570,12 @@ TEST_F(OrdinationTest, BothSectionsComeBackIntoAFreshWorldInTheLoadingOrder) {
     back.monks = roster().monks;
     for (Node* n : tree().group_nodes(SavedSection::GROUP)) {
         auto* s = dynamic_cast<SavedSection*>(n);
-        if (s && s->section_key() == "Consecration") EXPECT_EQ(s->restore_steps(), std::vector<int>{18});
-        if (s && s->section_key() == "Ordination") EXPECT_EQ(s->restore_steps(), std::vector<int>{19});
+        if (s && s->section_key() == "Consecration") {
+            EXPECT_EQ(s->restore_steps(), std::vector<int>{18});
+        }
+        if (s && s->section_key() == "Ordination") {
+            EXPECT_EQ(s->restore_steps(), std::vector<int>{19});
+        }
     }
     con().restore_section(con_saved, back);
     ord().restore_section(ord_saved, back);
