@@ -19,6 +19,7 @@
 #include "systems/people/alms_round.hpp"
 #include "systems/people/bell_tower.hpp"
 #include "systems/people/cleanliness.hpp"
+#include "systems/rites/consecration.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/progression/advisor.hpp"
 #include "systems/progression/bodhi_gift.hpp"
@@ -99,6 +100,8 @@ std::unique_ptr<Node> WorldScene::build() {
     root->make_child<CrisisScenes>()->ground = [world]() -> GroundWetness* {
         return dynamic_cast<GroundWetness*>(world->get_node("Ground/GroundDetail"));
     };
+    // The consecration of the ordination hall sends its people through the people of events.
+    root->make_child<Consecration>();
     // The quests, after the rites and events whose results their goals read.
     root->make_child<Quests>();
     // Renown, the era-two story, the year book and the advisor, after the systems whose signals they

@@ -97,15 +97,6 @@ String do_lessons_done(ScenarioRunner&, const ScenarioAction&) {
     return {};
 }
 
-// The developer panel's commands: the next era without its goals, every building of the era open.
-String do_debug(ScenarioRunner&, const ScenarioAction& a) {
-    const String what = a.args.get_string("what");
-    if (what == "next_era") bus()->debug_next_era_requested.emit();
-    else if (what == "unlock_all") bus()->debug_unlock_all_requested.emit();
-    else return "unknown_debug_command";
-    return {};
-}
-
 }  // namespace
 
 std::vector<ScenarioActions::Def> progression_actions() {
@@ -115,7 +106,6 @@ std::vector<ScenarioActions::Def> progression_actions() {
         {"next_era", {}, do_next_era},
         {"offer_transfer", {}, do_offer_transfer},
         {"lessons_done", {}, do_lessons_done},
-        {"debug", {{"what", Field::STRING, true}}, do_debug},
     };
 }
 

@@ -37,8 +37,8 @@ private:
     String _last_petition;
 };
 
-// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done, and the developer
-// panel's debug {what: "next_era" | "unlock_all"}.
+// answer {type or id, option}, petition, next_era, offer_transfer, lessons_done (the developer
+// panel's debug {what} is with the rites' actions).
 std::vector<ScenarioActions::Def> progression_actions();
 // The dump's "era", "requests", "quests", "announcements", "renown", "year_book" and "advisor"
 // sections.

@@ -443,6 +443,7 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     for (Def& d : card_actions()) core.push_back(std::move(d));
     // Saving and loading slots.
     for (Def& d : save_actions()) core.push_back(std::move(d));
+    // The hall's rites: the developer's shortcuts, stages built out, an ordination for today, the skip.
     for (Def& d : rites_actions()) core.push_back(std::move(d));
     return core;
     }();

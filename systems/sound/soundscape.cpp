@@ -15,6 +15,9 @@
 #include "services/sound.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/people/villager_spawner.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/rites/consecration.hpp"
+#include "systems/rites/ordination.hpp"
 
 namespace jv {
 
@@ -188,11 +191,26 @@ Dictionary Soundscape::ambient_for(int hour, const String& season, bool raining)
 }
 
 Dictionary Soundscape::era2_rites() const {
+    bool naga = false, chant = false, night_fair = false;
+    const Node* p = parent();
+    if (const auto* o = p ? dynamic_cast<const Ordination*>(p->get_node(Ordination::NODE_NAME)) : nullptr;
+        o && !o->ceremony.empty()) {
+        const int64_t inside = o->ceremony.get_int("inside", 0);
+        naga = inside == 0 && o->ceremony.has("ring_at");
+        chant = inside > 0;
+    }
+    if (const auto* c = p ? dynamic_cast<const Consecration*>(p->get_node(Consecration::NODE_NAME)) : nullptr) {
+        chant |= c->rite_on;
+        const int day = c->festival_day();
+        night_fair = day > 0 && day < c->config().days;
+    }
+    if (const auto* g = p ? dynamic_cast<const EraGoals*>(p->get_node("EraGoals")) : nullptr)
+        night_fair |= g->celebration_today();
     Dictionary d;
-    d.set("naga", false);
-    d.set("chant", false);
-    d.set("night_fair", false);
-    return d;  // the ordination rite and the consecration are not on the map yet
+    d.set("naga", naga);
+    d.set("chant", chant);
+    d.set("night_fair", night_fair);
+    return d;
 }
 
 // Some building of the build queue is being worked on at this moment.

@@ -19,7 +19,8 @@ TEST_F(WorldSceneTest, MapNodesComeFirstPathfindingBeforeTheRoadMap) {
                                                "MonkRoutine", "Ordination", "TempleBoys", "Cleanliness", "BellTower",
                                                "FoodSystem", "AlmsRound", "MealRoutine", "TempleLife", "MeritEvents",
                                                "FuneralSystem", "UbosotFund", "FestivalSystem", "FestivalActivities",
-                                               "EventSystem", "EventScenes", "CrisisScenes", "Quests", "Renown",
+                                               "EventSystem", "EventScenes", "CrisisScenes", "Consecration",
+                                               "Quests", "Renown",
                                                "Era2Events", "BodhiGift", "YearBook", "Advisor", "Soundscape"}));
     EXPECT_NE(world()->get_node("Entities/Buildings"), nullptr);
     EXPECT_NE(world()->get_node("Entities/Agents"), nullptr);

@@ -6,6 +6,8 @@ For each art name it writes under assets/characters/:
   <art>_run_<dir>.png        running sheet (the village child)
   <art>_sweep_<dir>.png      sweeping (loops), <art>_wai_<dir>.png paying respect (plays once)
   <art>_sit_<dir>.png        seated in a hall, for those who sit
+  (the art names include "naga", the candidate in his white robe, and "upajjhaya", the elder
+  preceptor of an ordination)
   temple_dog.png, temple_dog_puppy.png   the dog pictures, facing right
   monk_middle_south.png, monk_old_south.png   portraits of older monks, drawn like a south picture
 and, through tutor.py, the tutor's faces under assets/ui/characters/ and assets/ui/portraits/.
@@ -38,6 +40,9 @@ ROBE_YOUNG = ("#E0892C", "#B5631C", "#F3AA52")
 ROBE_MIDDLE = ("#C8752A", "#9A551C", "#DE9446")
 ROBE_OLD = ("#A8612C", "#7D4520", "#C17C42")
 ROBE_LUANG_TA = ("#9C5A2A", "#723F1D", "#B8773F")
+ROBE_PRECEPTOR = ("#8E4F26", "#683A1B", "#AA6A3A")
+# the candidate's white robe before ordination
+ROBE_NAGA = ("#F4F1EA", "#CFC9BC", "#FFFFFF")
 
 BROOM_STICK = "#7A5A34"
 BROOM_HEAD = ("#CDB46C", "#A48A48", "#E2CD8A")
@@ -50,6 +55,9 @@ LOOKS = {
     "monk_middle": dict(h=18.0, hr=2.95, sw=3.2, hw=3.4, kind="robe", robe=ROBE_MIDDLE, skin=SKIN, hair="shaved", stoop=0.3),
     "monk_old": dict(h=17.0, hr=2.95, sw=3.0, hw=3.2, kind="robe", robe=ROBE_OLD, skin=SKIN_OLD, hair="shaved", stoop=1.0, brows="#E4DED4"),
     "luang_ta": dict(h=17.0, hr=2.95, sw=3.0, hw=3.3, kind="robe", robe=ROBE_LUANG_TA, skin=SKIN_OLD, hair="shaved", stoop=1.2, staff=True, brows="#E4DED4"),
+    "naga": dict(h=18.0, hr=2.95, sw=3.0, hw=3.0, kind="robe", robe=ROBE_NAGA, skin=SKIN, hair="shaved", stoop=0.0),
+    "upajjhaya": dict(h=17.0, hr=2.95, sw=3.1, hw=3.3, kind="robe", robe=ROBE_PRECEPTOR, skin=SKIN_OLD, hair="shaved", stoop=0.8,
+                      brows="#E4DED4"),
     "temple_boy": dict(h=14.5, hr=2.95, sw=2.2, hw=2.2, kind="shorts", top=("#ECE6D6", "#C4BCA8", "#FAF7EE"),
                        bottom=("#3B3A4A", "#2A2935", "#4C4B5E"), skin=SKIN, hair="short", stoop=0.0),
     "villager_man": dict(h=18.0, hr=2.95, sw=3.0, hw=2.6, kind="pants", top=("#3F5080", "#2D3A60", "#5467A0"),
@@ -70,7 +78,7 @@ LOOKS = {
 SITTERS = {"monk_young", "luang_ta", "villager_man", "villager_woman", "villager_elder", "villager_youth"}
 
 HUMANS = ["monk_young", "luang_ta", "temple_boy", "villager_man", "villager_woman",
-          "villager_elder", "villager_youth", "village_child"]
+          "villager_elder", "villager_youth", "village_child", "naga", "upajjhaya"]
 
 
 def landmarks(L, bob=0.0, crouch=0.0):

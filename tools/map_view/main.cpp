@@ -1,15 +1,19 @@
 // map_view: draws the default map headless at 1280 by 720 and writes it as a PNG: the temple
 // founded, a dozen buildings complete and some walkers on the roads.
 //   map_view OUT.png [--hour H[:MM]] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] [--walkers N]
-//            [--props] [--scene KIND [--run-hours H]]
+//            [--props] [--scene KIND [--run-hours H]] [--rite ordination|consecration [--day N] [--run-hours H]]
 // --hour sets the time of day (noon by default), --rain shows it raining at full strength,
 // --overlay shows a map reading: calm, clean or access, and --props puts one of each map prop in the
 // temple (the sema stone in its three looks) and a krathong on the nearest water.
 // --zoom near takes the largest zoom level the window allows, far the smallest; --cell centres
 // the camera on a cell (the temple by default). --scene stages a festival-day scene of that kind
 // at the sala at --hour, runs the game --run-hours hours on (one by default) and prints what stands:
-// "scene KIND: goers N, monks M, stupas S, krathongs K". Exit code 1 when nothing can be drawn, 2 for a
-// malformed command line.
+// "scene KIND: goers N, monks M, stupas S, krathongs K". --rite puts an ordination hall by the
+// temple: for "ordination" the hall is consecrated and a five-man ordination begins at --hour; for
+// "consecration" its festival stands on day N (the rite's day by default: the rite runs from its
+// hour; before it, the gilding and, on the eve, the night show), and it prints
+// "rite KIND: nagas N, relatives R, gilded G, show S, guests M". Exit code 1 when nothing can be
+// drawn, 2 for a malformed command line.
 
 #include <algorithm>
 #include <cstdio>
@@ -30,13 +34,20 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "world/iso_grid.hpp"
+#include "world/pathfinding.hpp"
 #include "world/map_props.hpp"
 #include "world/road_map.hpp"
 #include "systems/events/crisis_scenes.hpp"
 #include "systems/events/event_scenes.hpp"
 #include "systems/events/event_system.hpp"
+#include "systems/people/village_manager.hpp"
 #include "systems/people/villager_spawner.hpp"
+#include "agents/festival_goer.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/rites/consecration.hpp"
 #include "systems/rites/festival_activities.hpp"
+#include "systems/rites/ordination.hpp"
+#include "world/sema_stone.hpp"
 #include "world/terrain.hpp"
 
 namespace {
@@ -44,7 +55,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: map_view OUT.png [--hour H] [--rain] [--zoom near|far] [--cell X,Y] [--overlay MODE] "
-                 "[--walkers N] [--props] [--event ID [--choice C] [--run-hours H]] [--scene KIND [--run-hours H]]\n");
+                 "[--walkers N] [--props] [--event ID [--choice C] [--run-hours H]] [--scene KIND [--run-hours H]] "
+                 "[--rite ordination|consecration [--day N] [--run-hours H]]\n");
     return 2;
 }
 
@@ -105,7 +117,8 @@ bool parse_int(const std::string& s, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
-    std::string zoom, overlay, event_id, choice, scene_kind;
+    std::string zoom, overlay, event_id, choice, scene_kind, rite;
+    int rite_day = 0;
     double run_hours = -1.0;
     int hour = 12, minute = 0, walkers = 16;
     bool rain = false, has_cell = false, props = false;
@@ -144,6 +157,10 @@ int main(int argc, char** argv) {
         } else if (a == "--scene") {
             const auto& kinds = jv::FestivalActivities::all_kinds();
             if (!next(scene_kind) || std::find(kinds.begin(), kinds.end(), scene_kind) == kinds.end()) return usage();
+        } else if (a == "--rite") {
+            if (!next(rite) || (rite != "ordination" && rite != "consecration")) return usage();
+        } else if (a == "--day") {
+            if (!next(v) || !parse_int(v, 1, 30, rite_day)) return usage();
         } else if (a == "--choice") {
             if (!next(choice) || choice.empty()) return usage();
         } else if (a == "--run-hours") {
@@ -197,6 +214,66 @@ int main(int argc, char** argv) {
                                                      {"gather_hour", int64_t(hour)},
                                                      {"hour", int64_t(hour)}});
             }
+            // A rite of the ordination hall, staged by the temple.
+            jv::Building* hall = nullptr;
+            auto* ordination = world->get<jv::Ordination>(jv::Ordination::NODE_NAME);
+            auto* consecration = world->get<jv::Consecration>(jv::Consecration::NODE_NAME);
+            if (!rite.empty() && ordination && consecration) {
+                auto* registry = world->get<jv::BuildingRegistry>("Entities/Buildings");
+                // The first place by the temple whose door opens on ground people walk, nearest the gate first.
+                auto* paths = world->get<jv::Pathfinding>("Pathfinding");
+                auto* roads = world->get<jv::RoadMap>("RoadMap");
+                const jv::Vec2i gate = roads ? roads->gate : jv::Vec2i{-1, -1};
+                std::vector<jv::Vec2i> spots;
+                for (int y = 24; y <= 44; ++y)
+                    for (int x = 12; x <= 42; ++x) spots.push_back({x, y});
+                std::stable_sort(spots.begin(), spots.end(), [&](jv::Vec2i a, jv::Vec2i b) {
+                    return std::abs(a.x - gate.x) + std::abs(a.y - gate.y) < std::abs(b.x - gate.x) + std::abs(b.y - gate.y);
+                });
+                for (jv::Vec2i at : spots) {
+                    jv::Building* b = registry->place("ubosot", at, 0, true, true);
+                    if (!b) continue;
+                    if (paths && paths->entrance_for(*b, gate) != jv::Vec2i{-1, -1}) {
+                        hall = b;
+                        break;
+                    }
+                    registry->remove(b);
+                }
+                if (!hall) std::fprintf(stderr, "map_view: no place for an ordination hall by the temple\n");
+            }
+            if (hall) {
+                if (!has_cell) {
+                    cell = hall->anchor() + jv::Vec2i(1, 2);
+                    has_cell = true;
+                }
+                auto* goals = world->get<jv::EraGoals>("EraGoals");
+                if (rite == "ordination") {
+                    if (goals) goals->set_flag("consecrated");
+                    consecration->place_stones();
+                    if (auto* sp = world->get<jv::VillagerSpawner>(jv::VillagerSpawner::NODE_NAME)) sp->plan_day(false);
+                    const auto* villages = world->get<jv::VillageManager>("VillageManager");
+                    if (villages && !villages->villages.empty())
+                        ordination->begin(jv::Dictionary{{"day", int64_t(jv::game_clock()->total_days)},
+                                                         {"village", villages->villages[0]->id},
+                                                         {"n", int64_t(5)},
+                                                         {"kind", jv::Ordination::MASS}});
+                    std::fprintf(stderr, "map_view: the hall at %d,%d, its door at %s\n", hall->anchor().x,
+                                 hall->anchor().y, ordination->ceremony.get("door").to_string().c_str());
+                    if (run_hours < 0.0) run_hours = 2.0;
+                } else {
+                    const int days = consecration->config().days;
+                    const int day = rite_day > 0 ? std::min(rite_day, days) : days;
+                    consecration->start_day = jv::game_clock()->total_days - (day - 1);
+                    consecration->place_stones();
+                    if (day < days) {
+                        consecration->gild();
+                        if (day == days - 1) consecration->night_show();
+                    } else {
+                        consecration->begin_rite();
+                    }
+                    if (run_hours < 0.0) run_hours = 2.0;
+                }
+            }
             if (run_hours < 0.0) run_hours = scene_kind.empty() ? 0.0 : 1.0;
             for (double t = 0.0; t < run_hours; t += 0.05) {
                 if (jv::GameClock* clock = jv::game_clock()) clock->fast_forward(0.05);
@@ -231,6 +308,18 @@ int main(int argc, char** argv) {
                 const jv::Vec2i door = festival->sala_door(festival->sala_for_procession());
                 std::fprintf(stderr, "map_view: the procession sala's door at %d,%d%s\n", door.x, door.y,
                              festival->rains_candle.valid() ? "; the rains candle stands there" : "");
+            }
+            if (hall) {
+                int gilded = 0, show = 0, guests = 0, relatives = 0;
+                for (const auto& w : consecration->stones())
+                    if (const jv::SemaStone* st = w.get()) gilded += st->look() == jv::SemaStone::Look::GILDED;
+                guests = int(consecration->guests().size());
+                if (auto* agents = world->get_node("Entities/Agents"))
+                    for (jv::Node* n : agents->children())
+                        if (auto* g = dynamic_cast<jv::FestivalGoer*>(n); g && g->label_key == "CEREMONY_SHOW") ++show;
+                for (jv::FestivalGoer* g : ordination->company()) relatives += g->label_key == "CEREMONY_GOER";
+                std::printf("rite %s: nagas %d, relatives %d, gilded %d, show %d, guests %d\n", rite.c_str(),
+                            int(ordination->nagas().size()), relatives, gilded, show, guests);
             }
             if (rain) {
                 if (jv::EventBus* b = jv::bus()) b->rain_changed.emit(true);

@@ -128,6 +128,7 @@ TEST_F(VillagerSpawnerTest, TheDaysFactorsMultiplyTheVillagesExpectation) {
         Rite() : Node("Consecration") {}
         double visitor_factor() const override { return 2.0; }
     };
+    without_node("Consecration");
     world()->add_child(std::make_unique<Rite>());
     EXPECT_NEAR(spawner().expected_today("nong_bua"), 11.0, 1e-9);
 

@@ -1,7 +1,7 @@
 // Soundscape: hour spans, the music schedule and its gaps (and the retry after a track that
 // cannot play), the hour and rain layers, the rain plan and its announcements, cues, bad
-// settings, and the state layers of building work and of the crises (also as the packaged crises
-// scenario plays them).
+// settings, the state layers of building work and of the crises (also as the packaged crises
+// scenario plays them), and the rite layers that follow the ordination and the consecration.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include "services/services.hpp"
 #include "services/sound.hpp"
 #include "systems/events/crisis_scenes.hpp"
+#include "systems/rites/consecration.hpp"
+#include "systems/rites/ordination.hpp"
 #include "systems/sound/soundscape.hpp"
 #include "tests/support/world_env.hpp"
 
@@ -310,6 +312,36 @@ TEST_F(SoundscapeScenario, TheCrisesScenarioPlaysTheFireAndFloodLayers) {
     EXPECT_LE(fire_wrong, 1);
     EXPECT_FALSE(scape->ambient_now.has("flood"));
     EXPECT_FALSE(scape->ambient_now.has("fire"));
+}
+
+TEST_F(SoundscapeTest, TheRiteFlagsFollowTheOrdinationAndTheConsecration) {
+    Soundscape& s = make();
+    auto* ord = world()->get<Ordination>(Ordination::NODE_NAME);
+    auto* con = world()->get<Consecration>(Consecration::NODE_NAME);
+    ASSERT_TRUE(ord && con);
+    auto flags = [&] {
+        const Dictionary d = s.era2_rites();
+        return std::vector<bool>{d.get_bool("naga"), d.get_bool("chant"), d.get_bool("night_fair")};
+    };
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
+    // The ring walk, then a candidate inside.
+    ord->ceremony = Dictionary{{"village", "v"}, {"n", 1}, {"kind", "permanent"}, {"inside", 0}, {"ring_at", 10.0}};
+    EXPECT_EQ(flags(), (std::vector<bool>{true, false, false}));
+    ord->ceremony.set("inside", 1);
+    EXPECT_EQ(flags(), (std::vector<bool>{false, true, false}));
+    // Held inside, nobody in yet: neither.
+    ord->ceremony = Dictionary{{"village", "v"}, {"n", 1}, {"kind", "permanent"}, {"inside", 0}};
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
+    ord->ceremony = Dictionary();
+    // The consecration: the fair on every day but the last, the chant while the rite runs.
+    const int days = con->config().days;
+    ASSERT_GE(days, 2);
+    con->start_day = game_clock()->total_days;
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, true}));
+    con->start_day = game_clock()->total_days - (days - 1);
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
+    con->rite_on = true;
+    EXPECT_EQ(flags(), (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

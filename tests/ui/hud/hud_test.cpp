@@ -438,7 +438,7 @@ TEST_F(TopBarTest, ARunningRiteSlowsToWatchingSpeedUntilItEnds) {
     ordination->ceremony["village"] = "ban_nong";
     step_seconds(HUD::RITE_CHECK_SECONDS + 0.05);
     EXPECT_EQ(clock().speed_index, 1) << "the same answer the skip button reads";
-    ordination->skip();
+    ordination->ceremony = Dictionary();  // the rite is over
     step_seconds(HUD::RITE_CHECK_SECONDS + 0.05);
     EXPECT_EQ(clock().speed_index, 3);
 }

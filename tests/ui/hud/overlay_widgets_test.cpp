@@ -189,6 +189,7 @@ using SkipRiteTest = OverlayTest;
 TEST_F(SkipRiteTest, ShowsWithinAQuarterSecondAtSpeedZeroAndSkipsTheRunningRite) {
     auto* ordination = world()->get<Ordination>("Ordination");
     ASSERT_NE(ordination, nullptr);
+    without_node("Consecration");
     auto* consecration = world()->add_child(std::make_unique<FakeRite>());
     auto* skip = screen->add_child(std::make_unique<SkipRite>());
     game_clock()->set_speed_index(0);
@@ -219,6 +220,7 @@ TEST_F(SkipRiteTest, ShowsWithinAQuarterSecondAtSpeedZeroAndSkipsTheRunningRite)
 
 TEST_F(SkipRiteTest, NoRitesOrANodeThatIsNoRite) {
     without_node("Ordination");
+    without_node("Consecration");
     auto* skip = screen->add_child(std::make_unique<SkipRite>());
     step_seconds(0.5);
     EXPECT_FALSE(skip->is_visible());
