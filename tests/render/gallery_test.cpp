@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -378,6 +378,59 @@ TEST_F(GalleryTest, OverlayWidgetsPagesShowTheBannerTheSkipButtonThePopupsAndThe
     ASSERT_EQ(img.size(), Vec2i(1280, 720));
     EXPECT_GT(count(img, Rect2i(14, 82, 214, 420), light), 40000) << "the panel's paper and buttons";
     EXPECT_GT(count(img, Rect2i(20, 455, 200, 45), ink), 150) << "the visitors and performance lines";
+}
+
+// The play panels' pages at 1280x720: the calendar's year strip with its rains row, the goals'
+// bars, the queue's red "no builders" status, the quest, the two red badges, the toast and the
+// name tag; the request dialog's cards in the middle of the dimmed screen; the legend's panel.
+// On the phone (2340x1080) the open sheet at the right and the legend or dialog in the middle.
+TEST_F(GalleryTest, PlayPanelsPagesShowTheCalendarGoalsQueueNoticesDialogAndLegend) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    auto rain = [](Color c) { return std::fabs(c.r - 0.725f) < 0.06f && std::fabs(c.g - 0.8f) < 0.06f && c.b > 0.8f; };
+    auto accent = [](Color c) { return c.r > 0.7f && c.g > 0.38f && c.g < 0.55f && c.b < 0.3f; };
+    auto red = [](Color c) { return c.r > 0.55f && c.g < 0.4f && c.b < 0.35f; };
+    auto ink = [](Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b < 0.3f; };
+    for (const char* lang : {"th", "en"}) {
+        std::string name = std::string("play_panels_") + lang + "_mouse";
+        std::string png = out.file(name + ".png");
+        ASSERT_EQ(run({tool, png, name}), 0) << name;
+        Image img = Image::load_png(png);
+        ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+        EXPECT_GT(count(img, Rect2i(800, 172, 470, 16), rain), 1500) << name << ": the rains row of the year";
+        EXPECT_GT(count(img, Rect2i(800, 280, 470, 40), accent), 400) << name << ": the goals' progress";
+        EXPECT_GT(count(img, Rect2i(900, 520, 200, 25), red), 60) << name << ": the queue's no-builders status";
+        EXPECT_GT(count(img, Rect2i(8, 80, 180, 75), paper), 6000) << name << ": the quest";
+        EXPECT_GT(count(img, Rect2i(50, 38, 60, 14), red), 20) << name << ": the badges";
+        EXPECT_GT(count(img, Rect2i(560, 630, 160, 24), paper), 1200) << name << ": the toast";
+        EXPECT_GT(count(img, Rect2i(540, 360, 140, 24), ink), 300) << name << ": the name tag";
+
+        name = std::string("request_dialog_") + lang + "_mouse";
+        png = out.file(name + ".png");
+        ASSERT_EQ(run({tool, png, name}), 0) << name;
+        img = Image::load_png(png);
+        EXPECT_GT(count(img, Rect2i(500, 200, 280, 320), paper), 40000) << name << ": the cards";
+        EXPECT_GT(count(img, Rect2i(500, 200, 280, 320), ink), 800) << name << ": their words";
+        EXPECT_EQ(count(img, Rect2i(0, 300, 60, 60), paper), 0) << name << ": the dim";
+
+        name = std::string("icon_legend_") + lang + "_mouse";
+        png = out.file(name + ".png");
+        ASSERT_EQ(run({tool, png, name}), 0) << name;
+        img = Image::load_png(png);
+        EXPECT_GT(count(img, Rect2i(480, 80, 300, 520), paper), 80000) << name << ": the legend";
+        EXPECT_GT(count(img, Rect2i(480, 80, 300, 520), ink), 1200) << name << ": its lines";
+    }
+    for (const char* page : {"play_panels", "request_dialog", "icon_legend"}) {
+        const std::string name = std::string(page) + "_th_phone";
+        const std::string png = out.file(name + ".png");
+        ASSERT_EQ(run({tool, png, name}), 0) << name;
+        Image img = Image::load_png(png);
+        ASSERT_EQ(img.size(), Vec2i(2340, 1080)) << name;
+        if (std::string(page) == "play_panels")
+            EXPECT_GT(count(img, Rect2i(1520, 340, 780, 200), paper), 60000) << name << ": the open sheet";
+        else
+            EXPECT_GT(count(img, Rect2i(800, 200, 700, 500), paper), 150000) << name << ": the panel in the middle";
+    }
 }
 
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {

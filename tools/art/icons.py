@@ -6,6 +6,8 @@
                                   with dark lines, since the interface lays its soft brown tint over them
   assets/ui/activity/<name>.png   14 x 14, a round badge above a figure's head or on a roof; the
                                   complaints ("need_...") on a reddish badge
+  assets/ui/festival/<id>.png     16 x 16, one per festival of data/festivals.json, beside its name
+                                  in the calendar
 """
 
 import json
@@ -343,6 +345,68 @@ ACTIVITIES = {
 
 NEEDS = {"need_seat", "need_restroom", "need_sanghathan"}
 
+# ----------------------------------------------------------------------------------------------
+# festival icons, 16 x 16
+
+
+def flame(cx, top, k=1.0):
+    return (f'<path d="M{cx} {top} q{1.6 * k} {2.2 * k} 0 {3.4 * k} q{-1.6 * k} {-1.2 * k} 0 {-3.4 * k}z" '
+            f'{st(GOLD_LIGHT, 0.7, RED)}/>')
+
+
+def candle(cx, top, h, w=2.6):
+    return (f'<rect x="{cx - w / 2}" y="{top}" width="{w}" height="{h}" rx="0.6" {st(GOLD, 0.8)}/>'
+            + flame(cx, top - 3.6))
+
+
+def lotus(cx, base, k=1.0):
+    return (f'<path d="M{cx} {base} q{-5 * k} {-1 * k} {-5.5 * k} {-4.5 * k} q{3 * k} {0.2 * k} {5.5 * k} {4.5 * k}z" {st(LOTUS, 0.8)}/>'
+            f'<path d="M{cx} {base} q{5 * k} {-1 * k} {5.5 * k} {-4.5 * k} q{-3 * k} {0.2 * k} {-5.5 * k} {4.5 * k}z" {st(LOTUS, 0.8)}/>'
+            f'<path d="M{cx} {base} q{-2.6 * k} {-3 * k} 0 {-6.5 * k} q{2.6 * k} {3.5 * k} 0 {6.5 * k}z" {st(LOTUS_SHADE, 0.8)}/>')
+
+
+def wheel(cx, cy, r):
+    spokes = "".join(
+        f'<line x1="{cx}" y1="{cy}" x2="{cx + r * c:.2f}" y2="{cy + r * s_:.2f}" stroke="{O}" stroke-width="0.8"/>'
+        for c, s_ in ((1, 0), (0.707, 0.707), (0, 1), (-0.707, 0.707), (-1, 0), (-0.707, -0.707), (0, -1), (0.707, -0.707)))
+    return (f'<circle cx="{cx}" cy="{cy}" r="{r}" {st(GOLD, 1.0)}/>' + spokes
+            + f'<circle cx="{cx}" cy="{cy}" r="1.6" {st(GOLD_LIGHT, 0.8)}/>')
+
+
+FESTIVALS = {
+    # water poured from a silver bowl
+    "songkran": (f'<path d="M2.5 8.5 h9 q-0.5 4 -4.5 4 q-4 0 -4.5 -4z" {st("#D8DDE4", 0.9)}/>'
+                 f'<path d="M11 9 q3 1 2.5 5" fill="none" stroke="{WATER_SHADE}" stroke-width="1.2" stroke-linecap="round"/>'
+                 f'<circle cx="4.5" cy="4.5" r="1.2" {st(WATER, 0.7)}/><circle cx="8" cy="3" r="1" {st(WATER, 0.7)}/>'
+                 f'<circle cx="11" cy="5" r="1.1" {st(WATER, 0.7)}/>'),
+    # a lotus with a candle: the Buddha's birth, awakening and passing
+    "visakha_bucha": lotus(8, 14.5, 1.0) + candle(8, 4.5, 4.0, 2.0),
+    # the wheel of the teaching
+    "asalha_bucha": wheel(8, 8, 6.2),
+    # the great rains candle
+    "khao_phansa": (candle(8, 5.5, 9.0, 4.0)
+                    + f'<path d="M6 8.5 h4 M6 11 h4" stroke="{GOLD_SHADE}" stroke-width="0.8"/>'),
+    # a lamp lit at the end of the rains
+    "ok_phansa": (f'<path d="M3 10 q5 4 10 0 z" {st(GOLD_SHADE, 0.9)}/>'
+                  f'<path d="M3 10 h10" stroke="{O}" stroke-width="0.9"/>' + flame(8, 5.2, 1.3)
+                  + f'<circle cx="13" cy="3.5" r="1.6" {st(CREAM, 0.7)}/>'),
+    # a folded robe
+    "kathin": (f'<path d="M2.5 6 l5.5 -3 l5.5 3 v6.5 l-5.5 2 l-5.5 -2z" {st(ROBE, 0.9)}/>'
+               f'<path d="M2.5 6 l5.5 2.2 l5.5 -2.2 M8 8.2 v6.2" fill="none" stroke="{ROBE_SHADE}" stroke-width="0.9"/>'),
+    # a banana-leaf float with a candle
+    "loi_krathong": (f'<path d="M1.5 11 q6.5 4.5 13 0 z" {st(LEAF, 0.9)}/>'
+                     f'<path d="M3.5 11 q1.5 -3 4.5 -3 q3 0 4.5 3z" {st(LOTUS, 0.8)}/>' + candle(8, 5, 3.0, 1.6)
+                     + f'<path d="M1 14.5 q2 -1 4 0 q2 1 4 0 q2 -1 4 0" fill="none" stroke="{WATER}" stroke-width="0.9"/>'),
+    # the full moon over three candles
+    "makha_bucha": (f'<circle cx="8" cy="4.5" r="3.2" {st(CREAM, 0.8)}/>' + candle(4, 10, 4.5, 1.8)
+                    + candle(8, 10.5, 4.0, 1.8) + candle(12, 10, 4.5, 1.8)),
+}
+
+
+def festival_ids(repo_root):
+    with open(os.path.join(repo_root, "data", "festivals.json"), encoding="utf-8") as f:
+        return [x["id"] for x in json.load(f).get("festivals", [])]
+
 
 def building_ids(repo_root):
     path = os.path.join(repo_root, "data", "buildings.json")
@@ -365,6 +429,12 @@ def picture_jobs(repo_root=None):
         out.append((doc(16, SYMBOLS[name]), f"ui/symbols/{name}.png", 16, 16, False))
     for name, body in ACTIVITIES.items():
         out.append((doc(14, badge(body, need=name in NEEDS)), f"ui/activity/{name}.png", 14, 14, False))
+    if repo_root:
+        missing = [i for i in festival_ids(repo_root) if i not in FESTIVALS]
+        if missing:
+            raise RuntimeError("no icon drawn for festival ids: " + ", ".join(missing))
+    for name, body in FESTIVALS.items():
+        out.append((doc(16, body), f"ui/festival/{name}.png", 16, 16, False))
     return out
 
 

@@ -26,6 +26,7 @@
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "systems/progression/era_goals.hpp"
+#include "ui/hud/hud.hpp"
 #include "ui/tools/build_menu.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/kit/tip_row.hpp"
@@ -65,6 +66,9 @@ public:
                 dock->toggle_zone("buddhawas");
             }
         }
+        // The phone page shows the bar alone: the founding's notice toast is put away.
+        if (_frames == 8 && _shot == Shot::PHONE)
+            if (auto* hud = world->get<HUD>("HUD")) hud->show_toast("");
         if (_frames == 4 && _shot == Shot::MOUSE) {
             auto* dock = world->get<BuildMenu>(BuildMenu::NODE_NAME);
             const Viewport* vp = Viewport::of(tree());

@@ -22,6 +22,9 @@
 #include "engine/render/viewport.hpp"
 #include "gallery_pages.hpp"
 #include "services/services.hpp"
+#include "ui/hud/calendar_panel.hpp"
+#include "ui/hud/goal_panel.hpp"
+#include "ui/hud/hud.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/tools/place_bar.hpp"
 #include "ui/tools/placement_controller.hpp"
@@ -84,6 +87,11 @@ public:
             } else {
                 pc->_apply_at(ROAD_START);
             }
+        }
+        // The calendar and the era goals folded, as a player might, so the plan's end is clear of them.
+        if (auto* hud = world->get<HUD>("HUD")) {
+            if (hud->_calendar) hud->_calendar->set_folded(true);
+            if (auto* goals = dynamic_cast<GoalPanel*>(hud->find_node("GoalPanel"))) goals->set_folded(true);
         }
         if (auto* cam = world->get<Camera>(Camera::NODE_NAME)) {
             cam->edge_scroll = false;

@@ -27,10 +27,19 @@
 #include "ui/front/crash_card.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/hud/calendar_panel.hpp"
+#include "ui/hud/goal_panel.hpp"
 #include "ui/hud/hud_parts.hpp"
 #include "ui/hud/map_banner.hpp"
 #include "ui/hud/merit_popups.hpp"
 #include "ui/hud/skip_rite.hpp"
+#include "ui/hud/notices.hpp"
+#include "ui/hud/project_panel.hpp"
+#include "ui/hud/quest_panel.hpp"
+#include "ui/hud/request_dialog.hpp"
+#include "ui/tools/build_menu.hpp"
+#include "systems/people/food_system.hpp"
+#include "engine/ui/gui.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/touch_sizes.hpp"
 #include "ui/kit/touch_tips.hpp"
@@ -104,6 +113,12 @@ void HUD::_apply_scale() {
         const Vec2 area = ui_area();
         _root->set_custom_minimum_size(area);
         _root->set_size(area);
+        // The screen's height decides the folds until the player chooses.
+        if (area.y != _folded_for_height && _goal_panel) {
+            _folded_for_height = area.y;
+            _goal_panel->auto_fold(area.y);
+            if (_calendar) _calendar->auto_fold(area.y);
+        }
     }
 }
 
@@ -138,6 +153,7 @@ void HUD::ready() {
     _refresh_date();
     if (game_clock()) _mark_speed(game_clock()->speed_index);
     _refresh_tooltips();
+    _refresh_funds();  // raises the debt warning now that the notices exist
     set_process(true);
     set_process_unhandled_input(true);
 }
@@ -193,6 +209,11 @@ void HUD::_build_scene_parts() {
     status->set_visible(false);
     _monk_label = _root->make_child<Label>("MonkLabel");
     _monk_label->set_visible(false);
+    // The transfer status after the monks line, from its first announcement on.
+    _transfer_line = _root->make_child<Label>("TransferLine");
+    _transfer_line->add_theme_font_size_override("font_size", 10);
+    _transfer_line->add_theme_color_override("font_color", Palette::MUTED);
+    _transfer_line->set_visible(false);
     _food_label = _root->make_child<Label>("FoodLabel");
     _food_label->set_visible(false);
 
@@ -202,32 +223,36 @@ void HUD::_build_scene_parts() {
     left->set_position({ZONE_GAP, 40});
     _left_column = left;
 
-    auto* request_panel = _root->make_child<HudPlaceholder>("RequestPanel", "HUD_REQUEST_TITLE");
-    request_panel->set_visible(false);
-    request_panel->get_node("Box")->set_name("RequestBox");
-    auto* project = _root->make_child<HudPlaceholder>("ProjectPanel", "HUD_QUEUE_TITLE");
-    project->get_node("Box")->set_name("ProjectBox");
-    _project_panel = project;
+    _dialog = _root->add_child(std::make_unique<RequestDialog>());
+    _project_panel = _root->add_child(std::make_unique<ProjectPanel>());
+    _project_panel->fit_requested.connect(this, [this] { _fit_queued = true; });
     auto* boys = _root->make_child<PanelContainer>("BoyPanel");
     boys->make_child<VBoxContainer>("BoyBox");
     _root->make_child<VBoxContainer>("AlmsBox");
 
-    // The toast line: bottom centre, shown for a few seconds.
+    // The toast line: a chip at the bottom centre, above the build dock, shown for a few seconds.
     auto* toast_panel = _root->make_child<PanelContainer>("Toast");
-    Cards::paper(toast_panel);
-    if (auto* box = dynamic_cast<const StyleBoxFlat*>(toast_panel->theme_stylebox("panel"))) {
-        auto copy = std::make_shared<StyleBoxFlat>(*box);
-        copy->set_content_margin(Side::TOP, 4);
-        copy->set_content_margin(Side::BOTTOM, 4);
-        toast_panel->add_theme_stylebox_override("panel", copy);
-    }
+    auto chip = std::make_shared<StyleBoxFlat>(Palette::PAPER);
+    chip->border_color = Palette::EDGE;
+    chip->set_border_width_all(1);
+    chip->set_corner_radius_all(9);
+    chip->set_content_margin(Side::LEFT, 10);
+    chip->set_content_margin(Side::RIGHT, 10);
+    chip->set_content_margin(Side::TOP, 2);
+    chip->set_content_margin(Side::BOTTOM, 2);
+    chip->shadow_size = 4;
+    chip->shadow_color = Color(0.08f, 0.05f, 0.02f, 0.3f);
+    chip->shadow_offset = {0, 2};
+    toast_panel->add_theme_stylebox_override("panel", chip);
     toast_panel->set_mouse_filter(MouseFilter::IGNORE);
-    toast_panel->set_anchors_and_offsets_preset(LayoutPreset::CENTER_BOTTOM, 40);
+    toast_panel->set_anchors_preset(LayoutPreset::CENTER_BOTTOM);
     toast_panel->set_h_grow(GrowDirection::BOTH);
-    toast_panel->set_v_grow(GrowDirection::BEGIN);
+    toast_panel->set_v_grow(GrowDirection::BOTH);
     toast_panel->set_visible(false);
     _toast = toast_panel->make_child<Label>("ToastText");
-    _toast->add_theme_font_size_override("font_size", Fonts::BODY);
+    _toast->add_theme_font_size_override("font_size", Fonts::TEXT);
+    _toast->add_theme_color_override("font_color", Palette::HEAD);
+    _toast->add_theme_constant_override("outline_size", 0);
 }
 
 void HUD::_build_layout() {
@@ -256,15 +281,22 @@ void HUD::_build_layout() {
     // d. The calendar, first section; the holy-day row under its year line.
     auto* cal_sheet = column->make_child<PanelContainer>("CalendarSheet");
     _calendar = cal_sheet->add_child(std::make_unique<CalendarPanel>());
-    _calendar->folded_changed.connect(this, [this](bool) { _fit_queued = true; });
+    _calendar->world.reset(_world());
+    _calendar->folded_changed.connect(this, [this] { _fit_queued = true; });
+    _calendar->auto_fold(ui_area().y);
     _calendar->add_under_year(_wan_phra_row);
-    // e. The era goals, folded on short screens.
-    auto* goals = column->make_child<HudPlaceholder>("GoalPanel", "GOALS_TITLE");
-    _goal_panel = goals;
-    _goals_folded = ui_area().y < 400.0f;
+    // e. The era goals, folded on short screens until the player chooses.
+    _goal_panel = column->add_child(std::make_unique<GoalPanel>());
+    _goal_panel->folded_changed.connect(this, [this](bool folded) { _goals_folded = folded; });
+    _goal_panel->fit_requested.connect(this, [this] { _fit_queued = true; });
+    _goal_panel->auto_fold(ui_area().y);
+    _goals_folded = _goal_panel->is_folded();
+    _folded_for_height = ui_area().y;
     // f. The build queue, hidden until there are projects.
     _project_panel->reparent(column);
     _project_panel->set_visible(false);
+    // The toast floats above the column, so a short screen's open sheet does not hide it.
+    if (Node* toast = _root->get_node("Toast")) _root->move_child(toast, _root->child_count() - 1);
     // g. Retired panels in a holder that is never shown.
     auto* retired = _root->make_child<Control>("Retired");
     retired->set_visible(false);
@@ -285,16 +317,30 @@ void HUD::_build_layout() {
     // i. The build tool in hand.
     if (EventBus* b = bus()) _links.push_back(b->build_tool_changed.connect(this, [this](const String& t) { _tool = t; }));
     // j. Notices first, then the quest, in the left column.
-    auto* notices = _left_column->make_child<HBoxContainer>("Notices");
-    notices->set_mouse_filter(MouseFilter::IGNORE);
-    auto* quest = _left_column->make_child<HudPlaceholder>("QuestPanel", "HUD_QUEST_TITLE");
-    quest->set_visible(false);
+    _notices = _left_column->add_child(std::make_unique<Notices>());
+    _notices->set_transfer_line(_transfer_line);
+    _notices->open_requests = [this] { open_requests(); };
+    _notices->toast = [this](const std::string& text) { show_toast(text); };
+    _notices->monks_supported = [this] {
+        Node* world = _world();
+        auto* food = world ? dynamic_cast<FoodSystem*>(world->get_node(FoodSystem::NODE_NAME)) : nullptr;
+        return food ? food->monks_supported() : 0;
+    };
+    _notices->monk_line_shown = [this] { return _monk_label && _monk_label->is_visible(); };
+    _notices->content_changed.connect(this, [this] { _left_queued = true; });
+    _quest_panel = _left_column->add_child(std::make_unique<QuestPanel>());
+    _quest_panel->content_changed.connect(this, [this] { _left_queued = true; });
     // k. The dim and the request dialog on their own layer.
     auto* dialog = add_child(std::make_unique<CanvasLayer>("DialogLayer", DIALOG_LAYER));
-    auto* dim = dialog->make_child<ColorRect>("Dim", Color(0.05f, 0.03f, 0.02f, 0.35f));
+    auto* dim = dialog->make_child<ColorRect>("Dim", Color(0.0f, 0.0f, 0.0f, 0.35f));
     dim->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     dim->set_visible(false);
-    if (Node* req = _root->get_node("RequestPanel")) req->reparent(dialog);
+    _dialog->reparent(dialog);
+    _dialog->set_dim(dim);
+    _dialog->screen_size = [this] { return ui_area(); };
+    _dialog->count_changed.connect(this, [this](int n) {
+        if (_notices) _notices->set_request_count(n);
+    });
 
     if (EventBus* b = bus()) {
         _links.push_back(b->data_reloaded.connect(this, [this] { _right_width = -1.0f; }));
@@ -307,6 +353,21 @@ void HUD::_build_layout() {
             }));
         _links.push_back(b->era_progress_changed.connect(
             this, [this](int, const Array&, bool all_met) { _alert_era = all_met; }));
+        // Every notice shows as a toast; the change of season and year go straight to it.
+        _links.push_back(b->notification_posted.connect(this, [this](const String& text) { show_toast(text); }));
+        _links.push_back(b->month_passed.connect(this, [this](int month) {
+            const GameClock* clock = game_clock();
+            if (!clock) return;
+            if (month == 1) {
+                show_toast(TranslationServer::format(tr("NOTIFY_NEW_YEAR"), {{"year", clock->year}}));
+            } else {
+                String season = clock->season();
+                for (char& c : season)
+                    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+                const String season_key = "SEASON_" + season;
+                show_toast(TranslationServer::format(tr("NOTIFY_SEASON"), {{"season", tr(season_key)}}));
+            }
+        }));
     }
     _fit_queued = true;
 }
@@ -399,9 +460,11 @@ void HUD::_join_sections() {
 
 void HUD::_fit_right_column() {
     if (!_right_column) return;
-    // The calendar's reward lines show unless the column would then reach the build dock; the dock
-    // is not on screen yet, so they always show.
-    if (_calendar) _calendar->set_reward_shown(true);
+    // The calendar's reward lines show unless the column would then reach the build dock.
+    if (_calendar) {
+        _calendar->set_reward_shown(true);
+        if (_overlaps_dock()) _calendar->set_reward_shown(false);
+    }
     _join_sections();
     // A few pixels over the widest line: glyphs drawn at the window's pixel size can come out a
     // little wider than measured, and the last letters must not touch the sheet's edge.
@@ -410,6 +473,23 @@ void HUD::_fit_right_column() {
     const float w = std::max(_right_column->minimum_size().x, _right_width);
     _right_column->set_offset(Side::LEFT, -ZONE_GAP - w);
     _right_column->set_offset(Side::RIGHT, -ZONE_GAP);
+}
+
+bool HUD::_overlaps_dock() const {
+    Node* world = _world();
+    auto* dock = world ? dynamic_cast<BuildMenu*>(world->get_node(BuildMenu::NODE_NAME)) : nullptr;
+    auto* bar = dock ? dynamic_cast<Control*>(dock->get_node("BottomBar")) : nullptr;
+    if (!bar || !bar->is_visible_in_tree()) return false;
+    const Vec2 area = ui_area();
+    const float w = std::max(_right_column->minimum_size().x, _right_width);
+    const float h = _right_column->minimum_size().y;
+    const Rect2 column{{area.x - ZONE_GAP - w + 0.5f, _right_column->position().y + 0.5f}, {w - 1.0f, h - 1.0f}};
+    const Rect2 b = bar->global_rect();
+    const Rect2 dock_rect{{b.position.x + 0.5f, b.position.y + 0.5f}, {b.size.x - 1.0f, b.size.y - 1.0f}};
+    return column.position.x < dock_rect.position.x + dock_rect.size.x &&
+           dock_rect.position.x < column.position.x + column.size.x &&
+           column.position.y < dock_rect.position.y + dock_rect.size.y &&
+           dock_rect.position.y < column.position.y + column.size.y;
 }
 
 void HUD::_width_diagnostic() {
@@ -431,13 +511,56 @@ void HUD::show_toast(const std::string& text) {
         panel->set_visible(!text.empty());
         panel->reset_size();
     }
+    _place_toast();
+}
+
+float HUD::toast_above() const {
+    Node* world = _world();
+    auto* dock = world ? dynamic_cast<BuildMenu*>(world->get_node(BuildMenu::NODE_NAME)) : nullptr;
+    if (!dock) return TOAST_ABOVE_BOTTOM;
+    const float top = dock->top_y();
+    if (!std::isfinite(top)) return TOAST_ABOVE_BOTTOM;
+    return ui_area().y - top + TOAST_GAP;
+}
+
+void HUD::_place_toast() {
+    auto* panel = _toast ? dynamic_cast<Control*>(_toast->parent()) : nullptr;
+    if (!panel) return;
+    const float height = ui_area().y;
+    // Kept on screen whatever the dock reports.
+    const float chip = std::max(panel->minimum_size().y, TOAST_HEIGHT);
+    const float above = std::clamp(toast_above(), 0.0f, std::max(0.0f, height - chip));
+    const float bottom = -above, top = -above - TOAST_HEIGHT;
+    if (panel->offset(Side::BOTTOM) != bottom) panel->set_offset(Side::BOTTOM, bottom);
+    if (panel->offset(Side::TOP) != top) panel->set_offset(Side::TOP, top);
 }
 
 void HUD::_toast_frame(double delta) {
     if (_toast_left <= 0.0) return;
     _toast_left -= delta;
-    if (_toast_left <= 0.0)
-        if (auto* panel = dynamic_cast<Control*>(_toast->parent())) panel->set_visible(false);
+    auto* panel = dynamic_cast<Control*>(_toast->parent());
+    if (!panel) return;
+    const bool shown = _toast_left > 0.0 && !_toast->text().empty();
+    panel->set_visible(shown);
+    if (shown) _place_toast();
+}
+
+void HUD::set_warning(const std::string& key, const std::string& text) {
+    if (_notices) _notices->set_warning(key, text);
+}
+
+void HUD::open_requests() {
+    if (_dialog) _dialog->open();
+}
+
+void HUD::close_requests() {
+    if (_dialog) _dialog->close();
+}
+
+void HUD::_arrows_frame() {
+    if (!_project_panel || !_project_panel->is_visible_in_tree()) return;
+    const Gui* gui = Gui::of(tree());
+    _project_panel->update_arrows(Touch::is_mobile(), gui ? gui->pointer_position() : Vec2(), gui != nullptr);
 }
 
 // ---- frames and input ---------------------------------------------------------------------------
@@ -456,6 +579,13 @@ void HUD::process(double delta) {
         _villagers_label->set_text(std::to_string(n));
     }
     _toast_frame(real);
+    _arrows_frame();
+    if (_left_queued) {
+        _left_queued = false;
+        call_deferred([this] {
+            if (_left_column) _left_column->reset_size();
+        });
+    }
     if (_diagnostic_left > 0.0) {
         _diagnostic_left -= real;
         if (_diagnostic_left <= 0.0) _width_diagnostic();
@@ -489,9 +619,8 @@ void HUD::escape() {
         sheet->close();
         return;
     }
-    if (auto* dialog = named<Control>(this, "DialogLayer/RequestPanel"); dialog && dialog->is_visible()) {
-        dialog->set_visible(false);
-        if (auto* dim = named<Control>(this, "DialogLayer/Dim")) dim->set_visible(false);
+    if (_dialog && _dialog->is_shown()) {
+        _dialog->close();
         return;
     }
     if (auto* windows = named<ManageWindows>(_root, "ManageWindows"); windows && windows->is_open()) {

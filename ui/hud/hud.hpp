@@ -23,6 +23,11 @@ class Label;
 class HBoxContainer;
 class VBoxContainer;
 class CalendarPanel;
+class GoalPanel;
+class Notices;
+class ProjectPanel;
+class QuestPanel;
+class RequestDialog;
 class Viewport;
 
 class HUD : public CanvasLayer {
@@ -34,6 +39,9 @@ public:
     static constexpr int SHEET_RADIUS = 6;
     static constexpr int DIALOG_LAYER = 10;
     static constexpr double TOAST_SECONDS = 6.0;
+    static constexpr float TOAST_ABOVE_BOTTOM = 82.0f;
+    static constexpr float TOAST_GAP = 6.0f;
+    static constexpr float TOAST_HEIGHT = 16.0f;
     static constexpr double DIAGNOSTIC_SECONDS = 0.5;
 
     static constexpr float TOP_ICON_SCALE = 1.5f;
@@ -67,6 +75,13 @@ public:
     void escape();
     // The toast line shows `text` for TOAST_SECONDS of real time.
     void show_toast(const std::string& text);
+    // A warning of the notices row: a text raises or renews it, an empty text clears it.
+    void set_warning(const std::string& key, const std::string& text);
+    // The request dialog: opens when requests are shown (pausing the game when the setting says so).
+    void open_requests();
+    void close_requests();
+    // Where the toast's bottom edge sits above the screen's bottom edge (the build dock's top + gap).
+    float toast_above() const;
     // The interface area in virtual pixels (the viewport's, else the one the screen facts give).
     Vec2 ui_area() const;
     // How many speed buttons the balance gives (0 for an empty "time.speeds").
@@ -103,6 +118,9 @@ private:
     void _join_sections();
     void _width_diagnostic();
     void _toast_frame(double delta);
+    void _place_toast();
+    void _arrows_frame();
+    bool _overlaps_dock() const;
     void _setup_input_map();
     Node* _world() const;
 
@@ -141,8 +159,12 @@ private:
     Control* _left_column = nullptr;
     VBoxContainer* _right_column = nullptr;
     Button* _sheet_button = nullptr;
-    Control* _goal_panel = nullptr;
-    Control* _project_panel = nullptr;
+    GoalPanel* _goal_panel = nullptr;
+    ProjectPanel* _project_panel = nullptr;
+    QuestPanel* _quest_panel = nullptr;
+    Notices* _notices = nullptr;
+    RequestDialog* _dialog = nullptr;
+    Label* _transfer_line = nullptr;
     Label* _toast = nullptr;
     Control* _wan_phra_row = nullptr;
     Label* _wan_phra_label = nullptr;
@@ -175,6 +197,8 @@ private:
     double _toast_left = 0.0;
     double _diagnostic_left = DIAGNOSTIC_SECONDS;
     bool _fit_queued = false;
+    bool _left_queued = false;
+    float _folded_for_height = -1.0f;
 
     // Top bar state.
     int _visitors_today = 0;

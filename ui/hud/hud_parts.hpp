@@ -13,6 +13,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "ui/hud/agent_info.hpp"
+#include "ui/hud/calendar_panel.hpp"
+#include "ui/hud/day_breakdown.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
@@ -103,43 +106,5 @@ public:
 private:
     bool _spread = false;
 };
-
-// The hover name tag: says whether a walker stands under a point (none until walkers are drawn).
-class AgentInfo : public Control, public AgentPicker {
-public:
-    AgentInfo() : Control("AgentInfo") { set_mouse_filter(MouseFilter::IGNORE); }
-    Object* agent_at(Vec2) const override { return nullptr; }
-};
-
-// The calendar panel at the top of the right column: title (fold button), year line, days chip.
-class CalendarPanel : public VBoxContainer {
-public:
-    CalendarPanel();
-    // Puts `row` right under the year line.
-    void add_under_year(Control* row);
-    void set_reward_shown(bool on) { _reward_shown = on; }
-    bool reward_shown() const { return _reward_shown; }
-    // The widest of its contents on one line.
-    float widest_width() const;
-    void fit_title_to(float width);
-
-    Signal<bool> folded_changed;
-    Button* _fold = nullptr;
-    Label* _days_chip = nullptr;
-
-private:
-    Label* _year = nullptr;
-    bool _reward_shown = false;
-};
-
-// The tooltip texts of the funds, faith and food readouts; for now their headings alone.
-class DayBreakdown {
-public:
-    using TrFn = std::function<std::string(const std::string&)>;
-    static std::string funds(const TrFn& tr_of);
-    static std::string faith(const TrFn& tr_of, double monk_faith_per_day);
-    static std::string food(const TrFn& tr_of);
-};
-
 
 }  // namespace jv

@@ -24,6 +24,8 @@
 #include "systems/progression/renown.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud.hpp"
+#include "systems/people/food_system.hpp"
+#include "ui/hud/day_breakdown.hpp"
 #include "ui/hud/hud_parts.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
@@ -293,6 +295,7 @@ void HUD::_refresh_funds() {
     const double funds = resources() ? resources()->merit_funds : 0.0;
     _funds_label->set_text(fmt("HUD_FUNDS", {{"value", int64_t(std::floor(funds))}}));
     _funds_label->add_theme_color_override("font_color", funds < 0.0 ? Palette::BAD : Palette::INK);
+    set_warning("debt", funds < 0.0 ? std::string(tr("WARN_DEBT")) : std::string());
 }
 
 void HUD::_refresh_faith() {
@@ -332,7 +335,13 @@ void HUD::_refresh_tooltips() {
     const std::string faith = DayBreakdown::faith(tr_of, _monk_faith_per_day);
     _set_tip(_faith_tips, faith);
     _faith_flow->set_tooltip_text(fmt("TIP_PER_DAY", {{"value", signed_decimal(_faith_per_day)}}) + "\n" + faith);
-    _food_label->set_tooltip_text(DayBreakdown::food(tr_of));
+    Node* world = _world();
+    const auto* food = world ? dynamic_cast<const FoodSystem*>(world->get_node(FoodSystem::NODE_NAME)) : nullptr;
+    _food_label->set_tooltip_text(DayBreakdown::food(tr_of, _food_now.get("food", 0.0).as_float(0.0),
+                                                     _food_now.get("need", 0.0).as_float(0.0),
+                                                     _food_now.get("stores", 0.0).as_float(0.0),
+                                                     food ? food->kitchen_factor() : 1.0,
+                                                     food ? food->monks_supported() : 0));
 }
 
 void HUD::_refresh_monks(const Dictionary& summary) {

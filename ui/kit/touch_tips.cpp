@@ -95,7 +95,9 @@ void TouchTips::process(double) {
     Control* element = tip_element(*gui, _hold_at);
     bool walker = false;
     if (!gui->control_at(_hold_at) && parent()) {
-        if (const auto* picker = dynamic_cast<const AgentPicker*>(parent()->get_node("AgentInfo")))
+        // The hover tag may sit anywhere under the tips' parent (the play screen keeps it under
+        // its own screen control).
+        if (const auto* picker = dynamic_cast<const AgentPicker*>(parent()->find_node("AgentInfo")))
             walker = picker->agent_at(_hold_at) != nullptr;
     }
     Touch::long_pressed = element || walker;

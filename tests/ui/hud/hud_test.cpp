@@ -228,7 +228,8 @@ TEST_F(HudTest, CompactModeFoldsTheRightColumnBehindTheSheetChip) {
     auto* chip = part<Button>("SheetButton");
     EXPECT_TRUE(chip->is_visible());
     EXPECT_FALSE(hud->is_sheet_shown());
-    EXPECT_NE(chip->text().find("Calendar"), std::string::npos);
+    // The calendar's title: the next festival's name.
+    EXPECT_NE(chip->text().find(hud->_calendar->_fold->text()), std::string::npos);
     EXPECT_NE(chip->text().find("\xE2\x96\xBE"), std::string::npos);  // folded
     // A lesson peeks: the column shows, the chip says so, but its pressed look stays off.
     hud->peek_sheet(true);
