@@ -499,6 +499,14 @@ TEST_F(InspectorTest, WalkerViewJobTogglesOfATempleBoy) {
     bus()->boy_request_status_changed.emit("full", 0);
     inspector->select(boy->figure.get());
     EXPECT_TRUE(has("BoysStatus"));
+    // No jobs in the balance: no job row, one log line.
+    Dictionary boys_balance = db().balance.get_dict("temple_boys");
+    boys_balance["jobs"] = Array{};
+    db().balance["temple_boys"] = boys_balance;
+    inspector->_show();
+    EXPECT_FALSE(has("JobRow"));
+    EXPECT_TRUE(has("Activity"));
+    EXPECT_TRUE(log().contains("\"temple_boys.jobs\" is missing or empty"));
 }
 
 // ---- shared pieces -----------------------------------------------------------------------------
