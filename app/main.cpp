@@ -7,6 +7,8 @@
 #include "ui/front/feedback_form.hpp"
 #include "view/night_lights.hpp"
 #include "app/play_scene.hpp"
+#include "app/window_display.hpp"
+#include "systems/display_settings.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/audio/audio_server.hpp"
@@ -62,16 +64,26 @@ int main(int argc, char** argv) {
         jv::MainLoop::tell_screen(options);
         // Watching this run for a crash (a marker left by the last one becomes the pending report).
         jv::CrashReport::start_session(&tree, jv::FeedbackForm::screen_facts());
-        // Until the front end exists, every run starts a new game on the default map, as the map
-        // chooser would.
-        if (!jv::PlayScene::prepare_new_game()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
+        // Until the front end exists, a run continues the latest save, else starts a new game on the
+        // default map, as the map chooser would.
+        if (!jv::PlayScene::prepare_start()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
         tree.set_current_scene(jv::PlayScene::build());
         jv::MainLoop loop(tree, options);
-        // Until the studio splash does it at its logo: the lit drawing is prepared once the world
-        // stands, so the first night does not stall.
-        if (!options.headless)
-            loop.on_started = [&tree](jv::MainLoop&) { jv::NightLights::warm_up(tree.current_scene()); };
+        // The player's display choices act on this window; a size given on the command line wins
+        // for this run.
+        jv::WindowDisplay display(loop);
+        jv::DisplaySettings::set_target(&display);
+        if (options.window_size.x > 0 && options.window_size.y > 0) jv::DisplaySettings::set_forced_size(options.window_size);
+        loop.on_started = [&tree, &options](jv::MainLoop&) {
+            // The play screen asked for them before the window existed.
+            jv::DisplaySettings::apply_saved();
+            // Until the studio splash does it at its logo: the lit drawing is prepared once the
+            // world stands, so the first night does not stall.
+            if (!options.headless) jv::NightLights::warm_up(tree.current_scene());
+        };
         code = loop.run();
+        jv::DisplaySettings::remember_window();
+        jv::DisplaySettings::set_target(nullptr);
     }
     if (const int shapes = jv::ArtFallbacks::count(); shapes > 0)
         jv::log_warning("Jorvane: %d pictures were missing and drawn as shapes (first: %s)", shapes,

@@ -8,6 +8,9 @@
 #include "services/services.hpp"
 #include "ui/tools/build_menu.hpp"
 #include "ui/hud/debug_panel.hpp"
+#include "engine/core/log.hpp"
+#include "systems/save/save_game.hpp"
+#include "ui/front/slots_page.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/tools/placement_controller.hpp"
 #include "ui/kit/ui_scale.hpp"
@@ -34,6 +37,15 @@ std::unique_ptr<Node> PlayScene::build() {
     // The makers' shortcuts; a build without them drops the panel when the scene starts.
     root->add_child(std::make_unique<DebugPanel>());
     return root;
+}
+
+bool PlayScene::prepare_start() {
+    SlotsPage::restart_world = [] { return PlayScene::build(); };
+    if (SaveGame::prepare(SaveGame::load_file())) {
+        log_info("PlayScene: continuing the latest saved game");
+        return true;
+    }
+    return prepare_new_game();
 }
 
 bool PlayScene::prepare_new_game() {

@@ -14,6 +14,10 @@ public:
     // A new game on the default map, as the map chooser starts one: the map selected, the clock and
     // the resources reset. False when the map cannot be selected (logged by the data service).
     static bool prepare_new_game();
+    // Until the title screen offers the choice: the latest loadable save is continued (the new world
+    // puts it back), else a new game begins, so a new game's first autosave never replaces the last
+    // saved one. Also lets the slot pages restart the world for a load.
+    static bool prepare_start();
 };
 
 }  // namespace jv

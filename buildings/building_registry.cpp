@@ -318,8 +318,9 @@ Dictionary BuildingRegistry::snapshot() const {
     const std::vector<Building*> all = buildings();
     for (Building* b : all) list.push_back(b->snapshot());
     for (const WeakRef<Building>& q : _queue) {
+        // A queued building that is not in the list is written as none.
         auto it = std::find(all.begin(), all.end(), q.get());
-        if (it != all.end()) queue_indices.push_back(int64_t(it - all.begin()));
+        queue_indices.push_back(it != all.end() ? int64_t(it - all.begin()) : int64_t(-1));
     }
     return Dictionary{{"buildings", list}, {"queue", queue_indices}};
 }

@@ -6,6 +6,7 @@
 
 #include "app/scenario/festival_harness.hpp"
 #include "app/scenario/progression_harness.hpp"
+#include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_file.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "app/scenario/scenario_walker.hpp"
@@ -436,6 +437,8 @@ const std::vector<ScenarioActions::Def>& ScenarioActions::all() {
     for (Def& d : progression_actions()) core.push_back(std::move(d));
     // The festival-day scenes: a scene staged on any day, and a kathin accepted.
     for (Def& d : festival_actions()) core.push_back(std::move(d));
+    // Saving and loading slots.
+    for (Def& d : save_actions()) core.push_back(std::move(d));
     return core;
     }();
     return table;

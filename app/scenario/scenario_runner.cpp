@@ -28,7 +28,9 @@
 #include "services/game_clock.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
+#include "engine/io/value_store.hpp"
 #include "systems/events/event_system.hpp"
+#include "systems/save/save_game.hpp"
 #include "world/calm_map.hpp"
 #include "agents/villager.hpp"
 #include "world/art_caches.hpp"
@@ -189,6 +191,8 @@ bool ScenarioRunner::start() {
 
 void ScenarioRunner::_make_world() {
     _world = _tree->root()->add_child(WorldScene::build());
+    // The play screen adds its own save node; a bare world gets one here.
+    if (!_world->get_node("HUD") && !_world->get_node(SaveGame::NODE_NAME)) _world->make_child<SaveGame>();
     if (EventBus* b = bus()) {
         b->roads_changed.connect(_world, [this](const Array&, const Array&) {
             if (RoadMap* r = roads()) _road_cells = r->roads();
@@ -326,49 +330,39 @@ Dictionary ScenarioRunner::saved_state() const {
     return d;
 }
 
-namespace {
+SaveGame* ScenarioRunner::saver() const { return _world ? _world->get<SaveGame>(SaveGame::NODE_NAME) : nullptr; }
 
-// Where two saved values part: "roads.given: 41 entries saved, 40 loaded".
-String first_difference(const Variant& saved, const Variant& loaded, const String& at) {
-    if (saved.is_dict() && loaded.is_dict()) {
-        const Dictionary a = saved.as_dict(), b = loaded.as_dict();
-        for (const auto& [k, v] : a) {
-            if (!b.has(k)) return at + "." + k.to_string() + " is missing after the load";
-            if (!(b.get(k) == v)) return first_difference(v, b.get(k), at + "." + k.to_string());
-        }
-        for (const auto& [k, v] : b)
-            if (!a.has(k)) return at + "." + k.to_string() + " appears after the load";
-    }
-    if (saved.is_array() && loaded.is_array()) {
-        const Array a = saved.as_array(), b = loaded.as_array();
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (!(a[i] == b[i])) return first_difference(a[i], b[i], at + "." + std::to_string(i));
-        return at + ": " + std::to_string(a.size()) + " entries saved, " + std::to_string(b.size()) + " loaded";
-    }
-    return at + ": saved " + saved.to_string() + ", loaded " + loaded.to_string();
-}
-
-}  // namespace
-
-String ScenarioRunner::round_trip() {
-    const Dictionary before = saved_state();
-    // The save keeps its own copy; the old world goes before the new one is made.
-    const Dictionary kept = before.duplicate(true);
+void ScenarioRunner::restart_world() {
+    GameClock* clock = game_clock();
+    const int speed = clock->speed_index;
     _tree->root()->remove_child(_world);
     _make_world();
-    game_clock()->restore(kept.get_dict("clock"));
-    resources()->restore(kept.get_dict("resources"));
-    terrain().restore(kept.get_dict("terrain"));
-    if (RoadMap* r = roads()) r->restore(kept.get_dict("roads"));
-    if (BuildingRegistry* reg = registry()) reg->restore(kept.get_dict("buildings"));
-    EventModifiers::clear();
-    EventModifiers::merge(kept.get_dict("modifiers"));
+    // The new save node applies a pending state at the end of this frame.
+    _tree->step(FRAME_SECONDS);
+    clock->set_speed_index(speed);
     if (RoadMap* r = roads()) _road_cells = r->roads();
-    const Dictionary after = saved_state();
-    for (const auto& [key, value] : before)
-        if (!(after.get(key) == value))
-            return "the " + key.as_string() + " came back different from a fresh world: " +
-                   first_difference(value, after.get(key), key.as_string());
+}
+
+String ScenarioRunner::round_trip() {
+    SaveGame* save = saver();
+    if (!save) return "the world has no save node";
+    Dictionary before = save->save_state();
+    before.erase("camera");
+    // The state goes through the store's bytes, as a file would.
+    std::string error;
+    const std::string bytes = ValueStore::encode(before, &error);
+    Variant back;
+    if (bytes.empty() || !ValueStore::decode(bytes, back, &error) || !back.is_dict())
+        return "the state cannot go through the store: " + error;
+    if (!SaveGame::prepare(back.as_dict())) return "the state cannot be prepared for loading";
+    restart_world();
+    save = saver();
+    if (!save) return "the fresh world has no save node";
+    if (!SaveGame::pending().empty()) return "the fresh world did not take the state";
+    Dictionary after = save->save_state();
+    after.erase("camera");
+    if (String diff = SaveGame::first_difference(before, after, ""); !diff.empty())
+        return "the state came back different: " + diff;
     return {};
 }
 

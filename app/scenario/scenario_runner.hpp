@@ -31,6 +31,7 @@ class ProgressionLog;
 class Node;
 class Pathfinding;
 class RoadMap;
+class SaveGame;
 class SceneTree;
 class ScenarioFrame;
 
@@ -104,9 +105,15 @@ public:
     // The saved state of the world: the clock, resources, terrain, roads, buildings and modifiers,
     // as a save file keeps them.
     Dictionary saved_state() const;
-    // Saves, throws the world scene away, builds a fresh one and restores the saved state into it,
-    // as a load does; "" when the fresh world saves the same, else the first part that differs.
+    // The save node's state through the store's bytes, the world scene thrown away, a fresh one
+    // built and the state applied into it by its new save node, as a load does; "" when the fresh
+    // world saves the same (but for the camera), else the first part that differs.
     String round_trip();
+    // The world's save node (null without a world).
+    SaveGame* saver() const;
+    // Throws the world scene away and builds a fresh one, whose save node applies a pending state
+    // at the end of the frame run here; the clock then goes back to the run's speed.
+    void restart_world();
     // Holds the clock still for that many frames, then goes back to the speed it had.
     void pause_for(int frames);
     // The event rules of the run (the file's "events" and `event_settings`), kept for every world

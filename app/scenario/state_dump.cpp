@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/scenario/progression_harness.hpp"
+#include "app/scenario/save_harness.hpp"
 #include "app/scenario/scenario_runner.hpp"
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
@@ -188,6 +189,7 @@ Dictionary StateDump::make(const ScenarioRunner& run) {
     event_scenes(d, run);
     crisis_scenes(d, run);
     add_festival_dump(d, run);
+    add_save_dump(d, run);
     return d;
 }
 

@@ -226,7 +226,7 @@ TEST_F(ScenarioTest, DumpKeysComeInTheirFixedOrder) {
     EXPECT_EQ(keys, (std::vector<String>{"clock", "resources", "terrain", "roads", "buildings", "calm", "walkers",
                                           "modifiers", "log", "era", "requests", "announcements", "renown",
                                           "year_book", "advisor", "festival", "events", "merit", "scenes",
-                                          "festival_scenes"}));
+                                          "festival_scenes", "save"}));
     EXPECT_EQ(StateDump::at(run.dump(), "clock.days_run").as_int(-1), 0);
     EXPECT_TRUE(StateDump::at(run.dump(), "clock.nothing").is_nil());
     EXPECT_TRUE(StateDump::at(run.dump(), "calm.kutis.7").is_nil());

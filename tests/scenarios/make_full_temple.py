@@ -2,10 +2,16 @@
 """Writes full_temple.json: the packaged map founded at a fixed gate, a grid of temple roads, about
 150 finished buildings covering every buildable id (40 kutis among them) and 300 stand-in walkers,
 half of them keeping lanes; then a year at the fastest speed. Run it again after changing the
-layout: `python3 tests/scenarios/make_full_temple.py > tests/scenarios/full_temple.json`."""
+layout: `python3 tests/scenarios/make_full_temple.py > tests/scenarios/full_temple.json`.
+
+With `--save` it writes full_temple_save.json instead: the same temple saved into two slots on its
+third day, played on, one slot damaged and refused, the other loaded back, each time with a round
+trip through the store: `python3 tests/scenarios/make_full_temple.py --save >
+tests/scenarios/full_temple_save.json`."""
 
 import json
 import math
+import sys
 
 X0, X1 = 14, 40          # the temple's columns (x 12 is a public road, 43 onwards the river)
 ROAD_ROWS = [44, 39, 34, 29, 24]
@@ -72,4 +78,39 @@ actions += [{"at": [0, 3], "do": "walkers", "n": 300, "lane": 0.5},
             {"at": [0, 4], "do": "expect", "path": "walkers.count", "op": ">=", "value": 300}]
 doc = {"_about": "The full temple: every buildable id finished, 40 kutis, a road grid and 300 walkers.",
        "map": "beta", "seed": 1, "days": 90, "speed": -1, "events": "first", "actions": actions}
+
+if "--save" in sys.argv[1:]:
+    # The first monk's camp on a free cell inside: a temple counts as founded once he has pitched it.
+    camp = next([x, y] for y in range(ROAD_ROWS[0] - 1, ROAD_ROWS[-1], -1) for x in range(X0, X1 + 1)
+                if (x, y) not in taken and not BLOCKED(x, y))
+    actions[0]["camp"] = camp
+    def at(day, hour, do, **fields):
+        return dict({"at": [day, hour], "do": do}, **fields)
+    def expect(day, hour, path, op, value):
+        return at(day, hour, "expect", path=path, op=op, value=value)
+    actions += [
+        # Saved on the third day: two slots, each described as loadable.
+        at(3, 10, "save", slot="1"),
+        at(3, 10, "save", slot="2"),
+        expect(3, 10, "save.slots.1.loadable", "==", True),
+        expect(3, 10, "save.slots.1.format", "==", 2),
+        expect(3, 10, "save.slots.1.monks", ">=", 1),
+        expect(3, 10, "save.busy", "==", ""),
+        # Every section comes back equal through the store's bytes.
+        at(3, 11, "round_trip"),
+        expect(3, 12, "walkers.count", ">=", 0),
+        # A slot cut short is refused and the game goes on untouched.
+        at(4, 8, "damage", slot="2", file="state"),
+        at(4, 8, "load", slot="2"),
+        expect(4, 8, "clock.days_run", "==", 4),
+        expect(4, 8, "save.loading", "==", False),
+        # The first slot comes back: the third day at ten, no autosave on the day of loading.
+        at(4, 9, "load", slot="1"),
+        expect(4, 10, "clock.days_run", "==", 4),
+        at(4, 11, "round_trip"),
+        expect(5, 0, "save.saved_day", ">=", 3),
+        expect(5, 0, "save.loading", "==", False),
+    ]
+    doc = {"_about": "The full temple saved, played on, a damaged slot refused, loaded back and round-tripped.",
+           "map": "beta", "seed": 1, "days": 6, "speed": -1, "events": "first", "actions": actions}
 print(json.dumps(doc, indent=1))

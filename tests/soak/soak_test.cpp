@@ -123,7 +123,7 @@ TEST_F(SoakTest, RandomPlayerActionsKeepTheWorldWhole) {
     const uint64_t seed = uint64_t(env_number("JORVANE_SOAK_SEED", 1));
     test::TempDir out;
     ScenarioFile file = ScenarioFile::parse(R"({"map": "beta", "days": 100000, "actions": [
-        {"at": [0, 0], "do": "found", "cell": [20, 45]}]})");
+        {"at": [0, 0], "do": "found", "cell": [20, 45], "camp": [15, 43]}]})");
     ASSERT_TRUE(file.ok()) << file.error;
     file.seed = seed;
     ScenarioRunner::Options options;
@@ -141,8 +141,19 @@ TEST_F(SoakTest, RandomPlayerActionsKeepTheWorldWhole) {
         hour %= 24;
         Dictionary a = i % 250 == 0 ? Dictionary() : maker.next(day, hour);
         if (i % 250 == 0) {
+            // In turn: a round trip through the store, a save into a slot, and loading it back.
+            static const char* const TURNS[] = {"round_trip", "save", "load"};
+            const char* what = TURNS[(i / 250) % 3];
             a.set("at", Array{day, hour});
-            a.set("do", "round_trip");
+            a.set("do", what);
+            if (String(what) != "round_trip") a.set("slot", "1");
+            // No save while an event is open: the player answers it first.
+            if (String(what) == "save") {
+                String refused;
+                ASSERT_TRUE(run.add_action(Dictionary{{"at", Array{day, hour}}, {"do", "event_choose"}, {"index", 0}},
+                                           &refused))
+                    << refused;
+            }
         }
         String why;
         ASSERT_TRUE(run.add_action(a, &why)) << why;
@@ -150,8 +161,9 @@ TEST_F(SoakTest, RandomPlayerActionsKeepTheWorldWhole) {
         while (!run.finished() && run.pending_actions() > 0) run.step();
     }
     const int refused = run.log().count(") refused: ");
-    std::printf("soak: seed %llu, %lld actions, %d refused, %d game days, %zu buildings standing\n",
-                (unsigned long long)seed, (long long)actions, refused, run.days_run(),
+    const int saved = run.log().count("SaveGame: saved day "), loaded = run.log().count("SaveGame: loaded day ");
+    std::printf("soak: seed %llu, %lld actions, %d refused, %d saved, %d loaded, %d game days, %zu buildings standing\n",
+                (unsigned long long)seed, (long long)actions, refused, saved, loaded, run.days_run(),
                 run.registry() ? run.registry()->buildings().size() : size_t(0));
     if (run.exit_code() != 0) {
         ScenarioFile replay = run.file();

@@ -23,6 +23,7 @@
 #include "services/services.hpp"
 #include "services/touch.hpp"
 #include "systems/save/crash_report.hpp"
+#include "systems/display_settings.hpp"
 #include "systems/save/save_game.hpp"
 #include "ui/front/crash_card.hpp"
 #include "ui/kit/cards.hpp"
@@ -113,7 +114,8 @@ void HUD::ready() {
     auto root = std::make_unique<Control>("Screen");
     root->set_mouse_filter(MouseFilter::IGNORE);
     _root = add_child(std::move(root));
-    // Saved display settings are applied by the display settings once they exist.
+    // The player's saved display choices, once per run, when the world is the running scene.
+    if (parent() && tree() && parent() == tree()->current_scene()) DisplaySettings::apply_saved();
     _apply_scale();
     // A run without a chosen map would show the title screen here; the front end adds it.
     if (parent() && tree() && parent() == tree()->current_scene() && data() && !data()->map_chosen)

@@ -13,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "ui/front/save_slots.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
@@ -46,6 +47,9 @@ public:
     void go_back() { close(); }
 
 private:
+    // Opens the slot page over the menu (the menu's panel hides until it closes).
+    void _open_slots(SaveSlots::Mode mode);
+
     bool _open = false;
     Control* _panel = nullptr;
 };
