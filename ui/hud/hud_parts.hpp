@@ -13,7 +13,6 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
-#include "ui/front/save_slots.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
@@ -33,25 +32,6 @@ public:
 
 private:
     Label* _title = nullptr;
-};
-
-// The in-game menu's layer (26): opens and closes.
-class GameMenuLayer : public CanvasLayer, public OpenQuery {
-public:
-    static constexpr int LAYER = 26;
-    GameMenuLayer();
-    void ready() override;
-    bool is_open() const override { return _open; }
-    void open();
-    void close();
-    void go_back() { close(); }
-
-private:
-    // Opens the slot page over the menu (the menu's panel hides until it closes).
-    void _open_slots(SaveSlots::Mode mode);
-
-    bool _open = false;
-    Control* _panel = nullptr;
 };
 
 // The story cards' holder (layer 12). Escape closes only the petition card.
