@@ -244,7 +244,7 @@ void MainMenu::show_title() {
     _at_title = true;
     _build_title_page(page);
     if (!CrashReport::asked && !CrashReport::pending().empty()) {
-        if (!get_node("CrashCard")) add_child(std::make_unique<CrashCard>());
+        if (!get_node(CrashCard::NAME)) add_child(std::make_unique<CrashCard>());
     }
 }
 
