@@ -39,6 +39,11 @@ namespace jv {
 
 namespace {
 String tr(const String& key) { return TranslationServer::tr(key); }
+String season_key(const Dictionary& date) {
+    String key = "SEASON_";
+    for (char c : date.get_string("season")) key += char(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
 String upper(String s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -442,7 +447,7 @@ void GameMenu::_ask(int action) {
     } else {
         text = TranslationServer::format(
             tr("MENU_LEAVE_ASK"), {{"year", date.get("year", 1)},
-                                   {"season", tr("SEASON_" + upper(date.get_string("season")))},
+                                   {"season", tr(season_key(date))},
                                    {"day", date.get("day", 1)}});
     }
     _question_text->set_text(text);
