@@ -255,11 +255,14 @@ void MainMenu::show_title() {
 
 void MainMenu::_build_title_page(Control* page) {
     const float h = _visible_height();
-    // Top: the title art (or the text title) and the subtitle.
-    auto* top = page->make_child<VBoxContainer>("Top");
-    top->set_anchors_and_offsets_preset(LayoutPreset::TOP_WIDE);
-    top->set_offset(Side::TOP, std::round(h * 0.06f));
+    // Top to centre, in one column so they never overlap: the title art (or the text title), the
+    // subtitle and the menu card.
+    auto* middle = page->make_child<CenterContainer>("Middle");
+    middle->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    middle->set_mouse_filter(MouseFilter::IGNORE);
+    auto* top = middle->make_child<VBoxContainer>("Top");
     top->set_alignment(BoxAlignment::CENTER);
+    top->set_separation(std::max(4, int(std::round(h * 0.015f))));
     top->set_mouse_filter(MouseFilter::IGNORE);
     if (TextureRef logo = Cards::picture(LOGO)) {
         auto* art = top->make_child<TextureRect>("GameTitle");
@@ -280,8 +283,13 @@ void MainMenu::_build_title_page(Control* page) {
     sub->add_theme_color_override("font_outline_color", Palette::INK);
     sub->add_theme_constant_override("outline_size", 4);
 
-    // Centre: the menu card.
-    VBoxContainer* card_col = _card(page, "MenuCard", 0, 0.94f);
+    auto* card = top->make_child<PanelContainer>("MenuCard");
+    Cards::paper(card);
+    card->set_modulate(Color(1, 1, 1, 0.94f));
+    card->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    auto* card_col = card->make_child<VBoxContainer>("Column");
+    card_col->set_separation(6);
+    card_col->add_child(Cards::stripe(Palette::ACCENT));
     auto* buttons = card_col->make_child<VBoxContainer>("Buttons");
     buttons->set_separation(4);
     buttons->set_custom_minimum_size({float(COLUMN_WIDTH), 0.0f});

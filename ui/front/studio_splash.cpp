@@ -35,6 +35,10 @@ bool StudioSplash::should_show(const SceneTree* tree) {
     return !tree || shown_root().get() != tree->root();
 }
 
+void StudioSplash::mark_shown(const SceneTree* tree) {
+    if (tree) shown_root().reset(tree->root());
+}
+
 TextureRef StudioSplash::logo() { return Cards::picture(LOGO); }
 
 String StudioSplash::preparing_text() {

@@ -38,6 +38,8 @@ public:
 
     // True unless the splash was already shown in this run (the mark lives with the tree's root).
     static bool should_show(const SceneTree* tree);
+    // Marks the run as having shown the splash (the pictures of the title screen without it).
+    static void mark_shown(const SceneTree* tree);
     static TextureRef logo();
     // The preparing text: the current language's, or, before any language is saved, the Thai and
     // then the English one on two lines.
