@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/input_event_key.hpp"
+#include "engine/input/input_event_window.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/box_container.hpp"
@@ -85,6 +86,7 @@ void GameMenu::ready() {
     _center = center;
     _build_card();
     set_process(true);
+    set_process_input(true);
     if (const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr) _watched_window = vp->size();
 }
 
@@ -361,7 +363,14 @@ void GameMenu::process(double delta) {
 }
 
 void GameMenu::input(const InputEvent& event) {
-    if (event.type() == InputEventType::WINDOW) return;
+    if (event.type() == InputEventType::WINDOW) {
+        // Asked to close: the window's size and screen are kept for the next run.
+        if (static_cast<const InputEventWindow&>(event).kind == WindowEventKind::CLOSE_REQUESTED) {
+            DisplaySettings::remember_window();
+            DisplaySettings::remember_screen();
+        }
+        return;
+    }
     if (event.type() != InputEventType::KEY || !event.is_pressed() || event.is_echo()) return;
     if (!DisplaySettings::is_toggle_key(static_cast<const InputEventKey&>(event))) return;
     DisplaySettings::toggle_fullscreen();

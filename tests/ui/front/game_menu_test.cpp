@@ -3,6 +3,8 @@
 // slider's drag, the size list's read-back, and loading a damaged slot.
 
 #include "app/play_scene.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event_key.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/text/translation_server.hpp"
@@ -191,6 +193,21 @@ TEST_F(GameMenuTest, ASaveThroughTheMenuWritesTheSlotAndKeepsThePageOpen) {
     menu().close();
     step_frames(SlotsPage::HIDDEN_FRAMES + 1);
     EXPECT_FALSE(SaveGame::slot_used("2"));
+}
+
+TEST_F(GameMenuTest, TheFullScreenKeyWorksWithTheMenuClosedAndGoesNoFurther) {
+    Input::reset();
+    ASSERT_FALSE(menu().is_open());
+    const String before = DisplaySettings::mode();
+    Input::dispatch(tree(), std::make_shared<InputEventKey>(Key::F11, true));
+    const String after = DisplaySettings::mode();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(in_menu<OptionButton>("WindowMode")->item_text(in_menu<OptionButton>("WindowMode")->selected()),
+              TranslationServer::tr("MENU_MODE_" + String(after == "windowed" ? "WINDOWED" : after == "fullscreen" ? "FULLSCREEN" : "BORDERLESS")));
+    // A repeat of the held key does nothing more.
+    Input::dispatch(tree(), std::make_shared<InputEventKey>(Key::F11, true, true));
+    EXPECT_EQ(DisplaySettings::mode(), after);
+    Input::reset();
 }
 
 }  // namespace
