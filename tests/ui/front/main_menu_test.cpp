@@ -225,6 +225,13 @@ TEST_F(MainMenuTest, ANewGameFromTheMapsReloadsIntoPlayAndBackToTitleComesRoundA
     EXPECT_TRUE(db().map_chosen);
 }
 
+TEST_F(MainMenuTest, UnderThePausedTitleThePlayScreenStillLogsItsWidth) {
+    start_front();
+    ASSERT_TRUE(tree().is_paused());
+    step_seconds(0.6);
+    EXPECT_TRUE(log().contains("HUD: top bar "));
+}
+
 TEST_F(MainMenuTest, TheRedDotIsADiscWithoutItsCorners) {
     const Image dot = MainMenu::red_dot_image();
     ASSERT_EQ(dot.size(), Vec2i(MainMenu::DOT_SIZE, MainMenu::DOT_SIZE));
