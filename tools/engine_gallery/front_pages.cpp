@@ -7,6 +7,7 @@
 //                                   saved-at line, and the patch notes' red dot after an update).
 //   map_chooser_th_mouse, map_chooser_en_phone: the map chooser.
 //   menu_<screen|sound|game>_<th|en>_mouse: the settings card opened from the title on that tab.
+//   credits_th_mouse, patch_notes_en_mouse: the credits and the patch notes pages.
 
 #include <cstdlib>
 #include <string>
@@ -32,7 +33,7 @@
 namespace jv {
 namespace {
 
-enum class Show { SPLASH, LANGUAGE, TITLE, MAPS, MENU };
+enum class Show { SPLASH, LANGUAGE, TITLE, MAPS, MENU, CREDITS, NOTES };
 
 void fresh_user_dir() {
     char pattern[] = "/tmp/jorvane_gallery_front_XXXXXX";
@@ -58,6 +59,8 @@ public:
         auto* title = dynamic_cast<MainMenu*>(parent()->find_node(MainMenu::NAME));
         if (!title) return;
         if (_show == Show::MAPS) title->show_map_select();
+        if (_show == Show::CREDITS) title->show_credits();
+        if (_show == Show::NOTES) title->show_patch_notes();
         if (_show == Show::MENU) {
             if (auto* menu = dynamic_cast<GameMenu*>(parent()->find_node(GameMenu::NAME))) {
                 menu->open(true);
@@ -108,6 +111,10 @@ bool add_pages() {
                        [](Viewport& vp) { return build(vp, "th", false, Show::MAPS); }});
     GalleryPages::add({"map_chooser_en_phone", "map_chooser_en_phone", phone, 6,
                        [](Viewport& vp) { return build(vp, "en", true, Show::MAPS); }});
+    GalleryPages::add({"credits_th_mouse", "credits_th_mouse", desk, 6,
+                       [](Viewport& vp) { return build(vp, "th", false, Show::CREDITS); }});
+    GalleryPages::add({"patch_notes_en_mouse", "patch_notes_en_mouse", desk, 6,
+                       [](Viewport& vp) { return build(vp, "en", false, Show::NOTES); }});
     for (const char* tab : GameMenu::TABS)
         for (const char* locale : {"th", "en"}) {
             const std::string name = std::string("menu_") + tab + "_" + locale + "_mouse";

@@ -483,7 +483,10 @@ void MainMenu::show_patch_notes() {
             item->set_custom_minimum_size({296.0f, 0.0f});
         }
     }
-    menu_button(col, "Back", tr("MENU_BACK"), true)->pressed.connect(this, [this] { call_deferred([this] { show_title(); }); });
+    auto* back = menu_button(col, "Back", tr("MENU_BACK"), true);
+    back->set_custom_minimum_size({std::round(COLUMN_WIDTH * 0.7f), 0.0f});
+    back->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    back->pressed.connect(this, [this] { call_deferred([this] { show_title(); }); });
     scroll->set_custom_minimum_size({312.0f, std::min(120.0f, notes_height_limit())});
     // A frame later the list has its size: the scroll area takes it, up to the limit.
     WeakRef<ScrollContainer> weak(scroll);
