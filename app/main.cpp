@@ -1,6 +1,8 @@
 // Jorvane: parse the command line, create the services in order, build the world, run the loop.
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "systems/save/crash_report.hpp"
 #include "systems/save/game_version.hpp"
@@ -18,6 +20,16 @@
 #include "engine/os/os.hpp"
 #include "engine/render/art_fallbacks.hpp"
 #include "services/services.hpp"
+
+namespace {
+// The map of a "new_game=<map id>" user argument, or empty text.
+jv::String new_game_map(const std::vector<std::string>& args) {
+    static const jv::String prefix = "new_game=";
+    for (const std::string& a : args)
+        if (a.compare(0, prefix.size(), prefix) == 0) return a.substr(prefix.size());
+    return {};
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     jv::AppOptions options = jv::parse_app_args(argc, argv);
@@ -62,11 +74,16 @@ int main(int argc, char** argv) {
         jv::create_services(tree.root());
         // The screen the game is told of, before the play screen lays itself out.
         jv::MainLoop::tell_screen(options);
-        // Watching this run for a crash (a marker left by the last one becomes the pending report).
-        jv::CrashReport::start_session(&tree, jv::FeedbackForm::screen_facts());
-        // Until the front end exists, a run continues the latest save, else starts a new game on the
-        // default map, as the map chooser would.
-        if (!jv::PlayScene::prepare_start()) jv::log_error("Jorvane: cannot prepare a new game on the default map");
+        // Every run opens on the title screen (with the splash), which starts watching for crashes;
+        // "new_game=<map id>" prepares that map as the map chooser does and goes straight to play.
+        const jv::String new_game = new_game_map(options.user_args);
+        if (!new_game.empty() && !jv::PlayScene::prepare_new_game(new_game)) {
+            std::fprintf(stderr, "jorvane: new_game=%s: no such playable map\n", new_game.c_str());
+            jv::log_error("Jorvane: new_game=%s cannot be prepared", new_game.c_str());
+            jv::logging::close_file();
+            return 2;
+        }
+        tree.set_scene_factory([] { return jv::PlayScene::build(); });
         tree.set_current_scene(jv::PlayScene::build());
         jv::MainLoop loop(tree, options);
         // The player's display choices act on this window; a size given on the command line wins
@@ -74,12 +91,12 @@ int main(int argc, char** argv) {
         jv::WindowDisplay display(loop);
         jv::DisplaySettings::set_target(&display);
         if (options.window_size.x > 0 && options.window_size.y > 0) jv::DisplaySettings::set_forced_size(options.window_size);
-        loop.on_started = [&tree, &options](jv::MainLoop&) {
+        loop.on_started = [&tree, &options, new_game](jv::MainLoop&) {
             // The play screen asked for them before the window existed.
             jv::DisplaySettings::apply_saved();
-            // Until the studio splash does it at its logo: the lit drawing is prepared once the
-            // world stands, so the first night does not stall.
-            if (!options.headless) jv::NightLights::warm_up(tree.current_scene());
+            // Without the splash (straight to play) the lit drawing is prepared once the world
+            // stands, so the first night does not stall.
+            if (!options.headless && !new_game.empty()) jv::NightLights::warm_up(tree.current_scene());
         };
         code = loop.run();
         jv::DisplaySettings::remember_window();

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "systems/save/save_game.hpp"
 #include "ui/front/slots_page.hpp"
+#include "ui/front/map_select.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/tools/placement_controller.hpp"
 #include "ui/kit/ui_scale.hpp"
@@ -39,21 +40,8 @@ std::unique_ptr<Node> PlayScene::build() {
     return root;
 }
 
-bool PlayScene::prepare_start() {
-    SlotsPage::restart_world = [] { return PlayScene::build(); };
-    if (SaveGame::prepare(SaveGame::load_file())) {
-        log_info("PlayScene: continuing the latest saved game");
-        return true;
-    }
-    return prepare_new_game();
-}
+bool PlayScene::prepare_new_game() { return prepare_new_game(DataDB::DEFAULT_MAP_ID); }
 
-bool PlayScene::prepare_new_game() {
-    DataDB* db = data();
-    if (!db || !db->select_map(DataDB::DEFAULT_MAP_ID)) return false;
-    if (GameClock* clock = game_clock()) clock->reset();
-    if (Resources* r = resources()) r->reset();
-    return true;
-}
+bool PlayScene::prepare_new_game(const String& id) { return MapSelect::prepare(id); }
 
 }  // namespace jv

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "engine/core/variant.hpp"
+
 namespace jv {
 class Node;
 
@@ -14,10 +16,8 @@ public:
     // A new game on the default map, as the map chooser starts one: the map selected, the clock and
     // the resources reset. False when the map cannot be selected (logged by the data service).
     static bool prepare_new_game();
-    // Until the title screen offers the choice: the latest loadable save is continued (the new world
-    // puts it back), else a new game begins, so a new game's first autosave never replaces the last
-    // saved one. Also lets the slot pages restart the world for a load.
-    static bool prepare_start();
+    // A new game on the map `id` as the map chooser starts one (no title screen follows).
+    static bool prepare_new_game(const String& id);
 };
 
 }  // namespace jv

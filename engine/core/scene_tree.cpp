@@ -224,6 +224,14 @@ void SceneTree::change_scene(std::function<std::unique_ptr<Node>()> factory) {
     _has_pending_scene = true;
 }
 
+void SceneTree::reload_current_scene() {
+    if (!_scene_factory) {
+        log_warning("SceneTree: no scene factory; the scene is not reloaded");
+        return;
+    }
+    change_scene(_scene_factory);
+}
+
 void SceneTree::quit(int exit_code) {
     _quit = true;
     _exit_code = exit_code;

@@ -78,6 +78,12 @@ public:
     Node* set_current_scene(std::unique_ptr<Node> scene);
     // Replaces the current scene at the end of the frame with what `factory` builds.
     void change_scene(std::function<std::unique_ptr<Node>()> factory);
+    // What builds the current scene anew; the composition root sets it.
+    void set_scene_factory(std::function<std::unique_ptr<Node>()> factory) { _scene_factory = std::move(factory); }
+    bool has_scene_factory() const { return bool(_scene_factory); }
+    // Builds the current scene anew with the scene factory at the end of this frame; without a
+    // factory only a log line.
+    void reload_current_scene();
 
     // ---- quitting ----
     void quit(int exit_code = 0);
@@ -154,6 +160,7 @@ private:
     std::vector<std::function<void()>> _deferred_running;
     std::vector<WeakRef<Node>> _free_queue;  // weak: a queued node may die with its parent first
     std::function<std::unique_ptr<Node>()> _pending_scene;
+    std::function<std::unique_ptr<Node>()> _scene_factory;
     bool _has_pending_scene = false;
     bool _paused = false;
     bool _order_dirty = true;

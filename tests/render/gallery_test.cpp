@@ -515,6 +515,47 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     EXPECT_GT(count(img, Rect2i(10, 0, 620, 100), band), 10000) << name << ": the head band on screen";
 }
 
+TEST_F(GalleryTest, FrontEndPagesShowTheSplashTheTitleTheMapsAndTheMenu) {
+    auto near = [](Color c, Color want) {
+        return std::abs(c.r - want.r) < 0.08f && std::abs(c.g - want.g) < 0.08f && std::abs(c.b - want.b) < 0.08f;
+    };
+    const Color off_white(253.0f / 255.0f, 253.0f / 255.0f, 248.0f / 255.0f), accent = Color::hex(0xC8742E);
+    struct Region {
+        const char* page;
+        Vec2i size;
+        Rect2i rect;
+        std::function<bool(Color)> pick;
+        float share;  // at least this share of the region's pixels
+        const char* what;
+    };
+    const Region regions[] = {
+        {"splash", {1280, 720}, {0, 0, 200, 120}, [&](Color c) { return near(c, off_white); }, 0.95f, "the splash's off-white screen"},
+        {"language", {1280, 720}, {560, 300, 160, 120}, is_paper, 0.3f, "the language card"},
+        {"title_th_mouse", {1280, 720}, {560, 280, 160, 180}, is_paper, 0.4f, "the menu card"},
+        {"title_en_mouse", {1280, 720}, {560, 280, 160, 180}, is_paper, 0.4f, "the menu card"},
+        {"title_en_phone", {2340, 1080}, {960, 335, 420, 70}, [&](Color c) { return near(c, accent); }, 0.5f,
+         "Continue in the main look, with an autosave"},
+        {"title_th_phone", {2340, 1080}, {960, 335, 420, 70}, [&](Color c) { return near(c, accent); }, 0.5f,
+         "Continue in the main look, with an autosave"},
+        {"map_chooser_th_mouse", {1280, 720}, {660, 320, 200, 150}, is_paper, 0.5f, "the coming map's card"},
+        {"map_chooser_en_phone", {2340, 1080}, {1000, 500, 300, 150}, is_paper, 0.3f, "the map cards"},
+        {"menu_screen_th_mouse", {1280, 720}, {470, 260, 340, 60}, is_paper, 0.4f, "the settings card"},
+        {"menu_sound_en_mouse", {1280, 720}, {470, 260, 340, 60}, is_paper, 0.4f, "the settings card"},
+        {"menu_game_th_mouse", {1280, 720}, {470, 260, 340, 60}, is_paper, 0.4f, "the settings card"},
+    };
+    for (const Region& r : regions) {
+        const std::string png = out.file(std::string(r.page) + ".png");
+        ASSERT_EQ(run({tool, png, r.page}), 0) << r.page;
+        const Image img = Image::load_png(png);
+        ASSERT_EQ(img.size(), r.size) << r.page;
+        const int n = count_pixels(img, r.rect, r.pick);
+        EXPECT_GE(n, int(r.share * float(r.rect.size.x * r.rect.size.y))) << r.page << ": " << r.what;
+    }
+    // The splash is gone on the language page: ink of the heading and the flags over the paper.
+    const Image lang = Image::load_png(out.file("language.png"));
+    EXPECT_GT(count_pixels(lang, {400, 200, 480, 320}, is_ink), 200) << "the heading and the names";
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

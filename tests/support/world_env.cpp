@@ -56,6 +56,13 @@ void WorldTest::start_play(const std::string& map_id) {
     step_frames(1);
 }
 
+void WorldTest::start_front() {
+    create_services(root());
+    tree().set_scene_factory([] { return PlayScene::build(); });
+    tree().set_current_scene(PlayScene::build());
+    step_frames(1);
+}
+
 void WorldTest::rebuild_world() {
     if (_world) root()->remove_child(_world);
     _world = root()->add_child(WorldScene::build());

@@ -42,6 +42,11 @@ protected:
     void start_world(const std::string& map_id = TEST_MAP);
     // The same with the whole play scene: the world with its map view and the play screen.
     void start_play(const std::string& map_id = TEST_MAP);
+    // The front end as a run starts it: the services, no map chosen, and the play scene as the
+    // current scene (with its scene factory), so the play screen opens on the title screen.
+    void start_front();
+    // The play scene now current (after a reload, the new one).
+    Node* current() { return tree().current_scene(); }
     // Rebuilds the world scene on the map now selected (as a new game or a load would).
     void rebuild_world();
 

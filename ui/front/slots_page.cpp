@@ -56,13 +56,14 @@ void SlotsPage::process(double) {
 void SlotsPage::_load(const String& slot) {
     if (!SaveGame::prepare(SaveGame::load_file(slot))) return;  // the page stays; the reason is logged
     SceneTree* t = tree();
-    if (!t || !restart_world) {
+    if (!t || (!restart_world && !t->has_scene_factory())) {
         log_warning("SlotsPage: the world cannot be restarted here; the save stays pending");
         return;
     }
     t->set_pause(false);
     closed.emit();
-    t->change_scene(restart_world);
+    if (restart_world) t->change_scene(restart_world);
+    else t->reload_current_scene();
 }
 
 }  // namespace jv

@@ -29,6 +29,8 @@
 #include "ui/cards/event_card.hpp"
 #include "ui/cards/festival_card.hpp"
 #include "ui/cards/request_card.hpp"
+#include "ui/front/game_menu.hpp"
+#include "ui/front/main_menu.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/calendar_panel.hpp"
@@ -136,9 +138,9 @@ void HUD::ready() {
     // The player's saved display choices, once per run, when the world is the running scene.
     if (parent() && tree() && parent() == tree()->current_scene()) DisplaySettings::apply_saved();
     _apply_scale();
-    // A run without a chosen map would show the title screen here; the front end adds it.
+    // A run without a chosen map opens on the title screen, which pauses the game until it hands over.
     if (parent() && tree() && parent() == tree()->current_scene() && data() && !data()->map_chosen)
-        log_info("HUD: no map chosen; the title screen is not part of this build");
+        add_child(std::make_unique<MainMenu>());
     call_deferred([this] {
         Node* world = _world();
         if (!world) return;
@@ -151,7 +153,13 @@ void HUD::ready() {
     _wire_readouts();
     _build_layout();
     _add_children();
-    _diagnostic_left = DIAGNOSTIC_SECONDS;
+    // A tree timer: it runs while the title screen keeps the game paused.
+    if (SceneTree* t = tree()) {
+        WeakRef<HUD> self(this);
+        t->create_timer(DIAGNOSTIC_SECONDS, true)->timeout.connect([self] {
+            if (HUD* hud = self.get()) hud->_width_diagnostic();
+        });
+    }
     _top_bar->item_rect_changed.connect(this, [this] { _place_zones(); });
     _clock->item_rect_changed.connect(this, [this] { _place_zones(); });
     _place_zones();
@@ -313,7 +321,7 @@ void HUD::_build_layout() {
     // h. Windows, cards and lessons, in their order.
     _root->add_child(std::make_unique<Inspector>());
     _root->add_child(std::make_unique<ManageWindows>());
-    add_child(std::make_unique<GameMenuLayer>());
+    add_child(std::make_unique<GameMenu>());
     _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
     add_child(std::make_unique<EraCards>());
     add_child(std::make_unique<FestivalCard>());
@@ -384,8 +392,6 @@ void HUD::_add_children() {
     _root->add_child(std::make_unique<AgentInfo>());
     add_child(std::make_unique<TouchTips>());
     add_child(std::make_unique<TouchSizes>());
-    // Until the title screen offers it: the report of a run that closed by itself, once a run.
-    if (!CrashReport::asked && !CrashReport::pending().empty()) add_child(std::make_unique<CrashCard>());
 }
 
 // ---- phone compact mode, zones, the right column -------------------------------------------------
@@ -592,10 +598,6 @@ void HUD::process(double delta) {
             if (_left_column) _left_column->reset_size();
         });
     }
-    if (_diagnostic_left > 0.0) {
-        _diagnostic_left -= real;
-        if (_diagnostic_left <= 0.0) _width_diagnostic();
-    }
     if (_fit_queued) {
         _fit_queued = false;
         call_deferred([this] { _fit_right_column(); });
@@ -613,11 +615,16 @@ void HUD::process(double delta) {
 void HUD::press_escape() { Input::press_escape(); }
 
 void HUD::escape() {
+    // Under the title screen Escape is the back request; it never opens the in-game menu.
+    if (get_node(MainMenu::NAME)) {
+        go_back();
+        return;
+    }
     if (auto* cards = named<EraCards>(this, "EraCards"); cards && cards->is_open()) {
         cards->on_escape();
         return;
     }
-    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer"); menu && menu->is_open()) {
+    if (auto* menu = named<GameMenu>(this, GameMenu::NAME); menu && menu->is_open()) {
         menu->close();
         return;
     }
@@ -637,7 +644,7 @@ void HUD::escape() {
         inspector->clear();
         return;
     }
-    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer")) menu->open();
+    if (auto* menu = named<GameMenu>(this, GameMenu::NAME)) menu->open();
 }
 
 void HUD::go_back() {
@@ -645,11 +652,14 @@ void HUD::go_back() {
         remove_child(form);
         return;
     }
-    if (auto* menu = named<GameMenuLayer>(this, "GameMenuLayer"); menu && menu->is_open()) {
+    if (auto* menu = named<GameMenu>(this, GameMenu::NAME); menu && menu->is_open()) {
         menu->go_back();
         return;
     }
-    if (get_node("MainMenu")) return;  // the title screen steps back itself
+    if (auto* title = named<MainMenu>(this, MainMenu::NAME)) {
+        title->go_back();
+        return;
+    }
     if (auto* windows = named<ManageWindows>(_root, "ManageWindows"); windows && windows->is_spread() && _tool.empty()) {
         windows->fold_row();
         return;

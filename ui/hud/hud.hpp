@@ -195,7 +195,6 @@ private:
     const Viewport* _applied_vp = nullptr;
     float _applied_factor = -1.0f;
     double _toast_left = 0.0;
-    double _diagnostic_left = DIAGNOSTIC_SECONDS;
     bool _fit_queued = false;
     bool _left_queued = false;
     float _folded_for_height = -1.0f;

@@ -20,7 +20,6 @@
 #include "ui/cards/card_holder.hpp"
 #include "ui/cards/era_cards.hpp"
 #include "ui/kit/open_query.hpp"
-#include "ui/front/save_slots.hpp"
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
@@ -35,25 +34,6 @@ public:
 
 private:
     Label* _title = nullptr;
-};
-
-// The in-game menu's layer (26): opens and closes.
-class GameMenuLayer : public CanvasLayer, public OpenQuery {
-public:
-    static constexpr int LAYER = 26;
-    GameMenuLayer();
-    void ready() override;
-    bool is_open() const override { return _open; }
-    void open();
-    void close();
-    void go_back() { close(); }
-
-private:
-    // Opens the slot page over the menu (the menu's panel hides until it closes).
-    void _open_slots(SaveSlots::Mode mode);
-
-    bool _open = false;
-    Control* _panel = nullptr;
 };
 
 // A window or panel of the play screen's own layer that opens, closes and clears.

@@ -26,6 +26,7 @@
 #include "ui/hud/hud.hpp"
 #include "systems/people/food_system.hpp"
 #include "ui/hud/day_breakdown.hpp"
+#include "ui/front/game_menu.hpp"
 #include "ui/hud/hud_parts.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
@@ -579,7 +580,7 @@ void HUD::_build_speed_buttons() {
         menu->add_theme_font_size_override("font_size", Fonts::CAPTION);
         Palette::round_button(menu, 4);
         menu->pressed.connect(this, [this] {
-            if (auto* m = dynamic_cast<GameMenuLayer*>(get_node("GameMenuLayer"))) {
+            if (auto* m = dynamic_cast<GameMenu*>(get_node(GameMenu::NAME))) {
                 if (m->is_open()) m->close();
                 else m->open();
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -197,3 +198,30 @@ TEST_F(SceneTreeTest, DeepTreeOrderNeedsNoRecursionLimit) {
     n->add_to_group("leaf");
     EXPECT_EQ(tree().first_node_in_group("leaf"), n);
 }
+
+namespace jv {
+namespace {
+
+TEST(SceneTreeReloadTest, ReloadBuildsTheSceneAnewAtTheFramesEndAndWithoutAFactoryOnlyLogs) {
+    LogCapture log;
+    SceneTree tree;
+    tree.set_current_scene(std::make_unique<Node>("First"));
+    tree.reload_current_scene();
+    tree.step(0.016);
+    EXPECT_EQ(tree.current_scene()->name(), "First");
+    EXPECT_TRUE(log.contains("no scene factory"));
+    int built = 0;
+    tree.set_scene_factory([&built] { return std::make_unique<Node>("Built" + std::to_string(++built)); });
+    WeakRef<Node> first(tree.current_scene());
+    tree.reload_current_scene();
+    EXPECT_EQ(tree.current_scene()->name(), "First") << "not before the frame's end";
+    tree.step(0.016);
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(tree.current_scene()->name(), "Built1");
+    tree.reload_current_scene();
+    tree.step(0.016);
+    EXPECT_EQ(tree.current_scene()->name(), "Built2");
+}
+
+}  // namespace
+}  // namespace jv

@@ -6,6 +6,8 @@
 #include "tests/support/world_env.hpp"
 #include "ui/front/crash_card.hpp"
 #include "ui/front/feedback_form.hpp"
+#include "services/game_settings.hpp"
+#include "ui/front/main_menu.hpp"
 #include "ui/hud/hud.hpp"
 
 using namespace jv;
@@ -22,33 +24,28 @@ protected:
         CrashReport::reset();
         FeedbackPost::mail_opener = nullptr;
     }
-    CrashCard* card_on(HUD* hud) { return dynamic_cast<CrashCard*>(hud->get_node("CrashReport")); }
+    CrashCard* card_on_title() {
+        Node* scene = tree().current_scene();
+        return scene ? dynamic_cast<CrashCard*>(scene->get_node("HUD/MainMenu/CrashReport")) : nullptr;
+    }
 };
 
-TEST_F(CrashOfferTest, AKilledRunIsOfferedOnceOnThePlayScreen) {
-    start_world();
+TEST_F(CrashOfferTest, AKilledRunIsOfferedOnceOnTheTitleScreen) {
+    GameSettings::set_value(MainMenu::LANGUAGE_KEY, "th");
     // The run before this one was killed while playing.
     ASSERT_TRUE(Files::write_atomic(CrashReport::marker_path(),
                                     R"m({"version":"0.1.0","started":"2026-12-31 08:00:00","stage":"saved day 4 (slot_2)","stage_at":"2026-12-31 08:30:00"})m"));
-    CrashReport::start_session(&tree(), FeedbackForm::screen_facts());
-    auto* hud = world()->add_child(std::make_unique<HUD>());
-    step_frames(2);
-    CrashCard* card = card_on(hud);
+    start_front();
+    step_frames(1);
+    CrashCard* card = card_on_title();
     ASSERT_NE(card, nullptr);
     EXPECT_NE(card->_report_box->text().find("last stage: saved day 4 (slot_2) (at 2026-12-31 08:30:00)"),
               std::string::npos);
-    // A later play screen in the same run (a reload) does not offer it again.
-    hud->queue_free();
+    // The title page again, and a later title screen in the same run (a reload), offer it no more.
+    dynamic_cast<MainMenu*>(tree().current_scene()->get_node("HUD/MainMenu"))->show_title();
     step_frames(1);
-    auto* again = world()->add_child(std::make_unique<HUD>());
+    tree().reload_current_scene();
     step_frames(2);
-    EXPECT_EQ(card_on(again), nullptr);
-    // Nothing pending: no card.
-    CrashReport::clear_pending();
-    CrashReport::asked = false;
-    again->queue_free();
-    step_frames(1);
-    auto* third = world()->add_child(std::make_unique<HUD>());
-    step_frames(2);
-    EXPECT_EQ(card_on(third), nullptr);
+    ASSERT_NE(tree().current_scene()->get_node("HUD/MainMenu"), nullptr);
+    EXPECT_EQ(card_on_title(), nullptr);
 }

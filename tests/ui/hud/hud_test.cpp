@@ -26,6 +26,7 @@
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
 #include "ui/hud/inspector.hpp"
+#include "ui/front/game_menu.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/tip_row.hpp"
 #include "ui/kit/touch_sizes.hpp"
@@ -74,7 +75,7 @@ protected:
         Input::dispatch(tree(), std::make_shared<InputEventKey>(k, false));
         return handled;
     }
-    GameMenuLayer& menu() { return *part<GameMenuLayer>("GameMenuLayer"); }
+    GameMenu& menu() { return *part<GameMenu>("GameMenuLayer"); }
     GameClock& clock() { return *game_clock(); }
     Resources& money() { return *resources(); }
     std::string toast() { return part<Control>("Toast")->is_visible() ? text_of("ToastText") : std::string(); }

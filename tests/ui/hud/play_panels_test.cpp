@@ -12,6 +12,7 @@
 #include "systems/people/food_system.hpp"
 #include "systems/people/village_manager.hpp"
 #include "tests/ui/hud/panels_support.hpp"
+#include "ui/kit/open_query.hpp"
 #include "ui/hud/alms_controls.hpp"
 #include "ui/hud/day_breakdown.hpp"
 #include "ui/hud/goal_panel.hpp"
@@ -349,7 +350,7 @@ TEST_F(RequestDialogTest, PauseRulesAsADecisionTable) {
         // Escape closes it (and gives the speed back).
         hud->escape();
         EXPECT_FALSE(dialog->is_shown()) << c.name;
-        EXPECT_FALSE(dynamic_cast<Control*>(hud->get_node("GameMenuLayer/Menu"))->is_visible()) << c.name;
+        EXPECT_FALSE(dynamic_cast<OpenQuery*>(hud->get_node("GameMenuLayer"))->is_open()) << c.name;
         EXPECT_EQ(game_clock()->speed_index, c.speed_after_close) << c.name;
     }
 }
