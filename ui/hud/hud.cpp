@@ -30,6 +30,7 @@
 #include "ui/hud/calendar_panel.hpp"
 #include "ui/hud/goal_panel.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/hud/inspector.hpp"
 #include "ui/hud/map_banner.hpp"
 #include "ui/hud/merit_popups.hpp"
 #include "ui/hud/skip_rite.hpp"
@@ -305,7 +306,7 @@ void HUD::_build_layout() {
     auto* alms = retired->make_child<PanelContainer>("AlmsPanel");
     if (Node* box = _root->get_node("AlmsBox")) box->reparent(alms);
     // h. Windows, cards and lessons, in their order.
-    _root->add_child(std::make_unique<HudWindow>("Inspector"));
+    _root->add_child(std::make_unique<Inspector>());
     _root->add_child(std::make_unique<ManageWindows>());
     add_child(std::make_unique<GameMenuLayer>());
     _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
@@ -627,7 +628,7 @@ void HUD::escape() {
         windows->close();
         return;
     }
-    if (auto* inspector = named<HudWindow>(_root, "Inspector"); inspector && inspector->is_open()) {
+    if (auto* inspector = named<Inspector>(_root, "Inspector"); inspector && inspector->is_open()) {
         inspector->clear();
         return;
     }

@@ -4,6 +4,7 @@
 // stands under its fixed name with the operations the play screen calls and the least behaviour
 // those need; the visible ones show their title and a muted "not built yet" line.
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,8 @@
 #include "ui/kit/touch_tips.hpp"
 
 namespace jv {
+
+struct Village;
 
 // Anything that can say whether it is open.
 class OpenQuery {
@@ -99,6 +102,11 @@ private:
 class ManageWindows : public HudWindow {
 public:
     ManageWindows() : HudWindow("ManageWindows") {}
+    // The line of a village's unmet needs: today's ("NEEDS_TODAY"), else yesterday's
+    // ("NEEDS_YESTERDAY"), each need "NEED_" + need with {n}, joined by " · ", with {faith} the
+    // unmet-faith figure to one decimal; "" when neither day had any.
+    static constexpr std::array<const char*, 3> NEEDS{"seat", "restroom", "sanghathan"};
+    static std::string needs_line(const Village& village);
     bool is_spread() const { return _spread; }
     void spread() { _spread = true; }
     void fold_row() { _spread = false; }

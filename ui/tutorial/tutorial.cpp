@@ -16,10 +16,13 @@ Tutorial::Tutorial() : CanvasLayer("Tutorial", LAYER) {
     keys = root->make_child<PanelContainer>("Keys");
     keys->set_mouse_filter(MouseFilter::IGNORE);
     keys->set_visible(false);
-    box = root->make_child<PanelContainer>("Box");
+    box = root->make_child<PanelContainer>("TutorialBox");
     Cards::paper(box);
     box->add_to_group(BOX_GROUP);
     box->set_visible(false);
+    figure = root->make_child<Control>("Figure");
+    figure->set_mouse_filter(MouseFilter::IGNORE);
+    figure->set_visible(false);
 }
 
 void Tutorial::ready() {

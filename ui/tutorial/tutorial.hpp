@@ -2,7 +2,8 @@
 // Tutorial: the node "HUD/Tutorial", the guided lessons' layer. Until the lessons are built it
 // holds only what other parts ask of it: whether the guided first part (or a lesson) is showing,
 // the key-hint box "TutorialRoot/Keys" (hidden unless the lessons show key hints, never taking
-// the mouse) and the speech box, the one member of the group "tutorial_box" (hidden).
+// the mouse), the speech box "TutorialRoot/TutorialBox", the one member of the group "tutorial_box"
+// (hidden), and the guide figure "TutorialRoot/Figure" (hidden).
 
 #include "engine/core/signal.hpp"
 #include "engine/render/canvas_layer.hpp"
@@ -41,6 +42,8 @@ public:
     Control* root = nullptr;
     PanelContainer* keys = nullptr;
     PanelContainer* box = nullptr;
+    // The guide figure beside the speech box (hidden until the lessons draw it).
+    Control* figure = nullptr;
 
 private:
     void _send_part1_done();

@@ -25,6 +25,7 @@
 #include "tests/support/world_env.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/hud/inspector.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/tip_row.hpp"
 #include "ui/kit/touch_sizes.hpp"
@@ -133,8 +134,10 @@ TEST_F(HudTest, EscapeOrderAsADecisionTable) {
     auto* cards = part<EraCards>("EraCards");
     auto* sheet = part<HudWindow>("MonkSheet");
     auto* windows = part<ManageWindows>("ManageWindows");
-    auto* inspector = part<HudWindow>("Inspector");
+    auto* inspector = part<Inspector>("Inspector");
     auto* dialog = part<Control>("RequestPanel");
+    Building* kuti = place("kuti", {3, 3});
+    ASSERT_NE(kuti, nullptr);
     struct Case {
         const char* name;
         std::function<void()> setup;
@@ -150,8 +153,9 @@ TEST_F(HudTest, EscapeOrderAsADecisionTable) {
          [&] { sheet->open(); }, [&] { return !sheet->is_open() && !menu().is_open(); }},
         {"the request dialog closes", [&] { dialog->set_visible(true); }, [&] { return !dialog->is_visible() && !menu().is_open(); }},
         {"a window closes; the inspector keeps its pick",
-         [&] { windows->open(); inspector->open(); }, [&] { return !windows->is_open() && inspector->is_open(); }},
-        {"the inspector clears", [&] { inspector->open(); }, [&] { return !inspector->is_open() && !menu().is_open(); }},
+         [&] { windows->open(); inspector->select(kuti); }, [&] { return !windows->is_open() && inspector->is_open(); }},
+        {"the inspector clears", [&] { inspector->select(kuti); },
+         [&] { return !inspector->is_open() && !kuti->highlighted() && !menu().is_open(); }},
         {"the menu goes before the sheet", [&] { menu().open(); sheet->open(); }, [&] { return !menu().is_open() && sheet->is_open(); }},
     };
     for (const Case& c : cases) {
