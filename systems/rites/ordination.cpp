@@ -3,11 +3,23 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
+#include "engine/text/translation_server.hpp"
+#include "services/data_db.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
 #include "systems/progression/era_goals.hpp"
 
 namespace jv {
+
+String Ordination::story(const String& key) {
+    DataDB* db = data();
+    if (!db) return "";
+    const Variant entry = db->era2_story.get("upajjhaya_appoint", Variant());
+    if (!entry.is_dict()) return "";
+    const bool thai = TranslationServer::language().rfind("th", 0) == 0;
+    const Variant text = entry.as_dict().get(key + (thai ? "_th" : "_en"), Variant());
+    return text.is_string() ? text.as_string("") : String();
+}
 
 Ordination::Ordination() : Node(NODE_NAME) {}
 Ordination::~Ordination() = default;

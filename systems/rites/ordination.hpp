@@ -26,6 +26,10 @@ public:
     Ordination();
     ~Ordination() override;
 
+    // A text of the era-two story's preceptor entry "upajjhaya_appoint": `key` + "_th" when the
+    // language begins with "th", else `key` + "_en"; "" when missing.
+    static String story(const String& key);
+
     // The ordination hall: once the era goals' flags hold "consecrated", the first completed
     // "ubosot" in use that is fully built (all its stages); else none.
     Building* ubosot() const;

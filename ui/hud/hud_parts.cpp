@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "engine/text/translation_server.hpp"
-#include "systems/people/village_manager.hpp"
 #include "engine/ui/style_box.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
@@ -53,35 +52,6 @@ void GameMenuLayer::open() {
 void GameMenuLayer::close() {
     _open = false;
     if (_panel) _panel->set_visible(false);
-}
-
-std::string ManageWindows::needs_line(const Village& village) {
-    const Dictionary* counts = &village.unmet_today;
-    double faith = village.unmet_faith_today;
-    const char* key = "NEEDS_TODAY";
-    auto empty = [](const Dictionary& d) {
-        for (const char* need : NEEDS)
-            if (d.get_int(need, 0) > 0) return false;
-        return true;
-    };
-    if (empty(*counts)) {
-        counts = &village.unmet_yesterday;
-        faith = village.unmet_faith_yesterday;
-        key = "NEEDS_YESTERDAY";
-    }
-    if (empty(*counts)) return "";
-    std::string list;
-    for (const char* need : NEEDS) {
-        const int64_t n = counts->get_int(need, 0);
-        if (n <= 0) continue;
-        std::string need_key = "NEED_";
-        for (const char* c = need; *c; ++c) need_key += char(std::toupper(static_cast<unsigned char>(*c)));
-        if (!list.empty()) list += " \xC2\xB7 ";
-        list += TranslationServer::format(TranslationServer::tr(need_key), {{"n", n}});
-    }
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.1f", std::isfinite(faith) ? faith : 0.0);
-    return TranslationServer::format(TranslationServer::tr(key), {{"list", list}, {"faith", std::string(figure)}});
 }
 
 }  // namespace jv

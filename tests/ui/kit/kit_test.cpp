@@ -28,6 +28,7 @@
 #include "ui/kit/cards.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/windows/manage_windows.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
 #include "ui/kit/tip_row.hpp"
