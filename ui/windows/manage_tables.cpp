@@ -180,6 +180,14 @@ void MonksTable::fill(VBoxContainer* lines, const MonkManager* monks, int era) {
     if (!lines || !monks) return;
     const bool choose = era >= ManageTables::duties_from_era();
     const std::vector<String> choices = choose ? ManageTables::balance_ids("duties", "choices") : std::vector<String>{};
+    // The duty names and texts once for the table, not once a row.
+    std::vector<String> names, effects;
+    for (const String& id : choices) {
+        names.push_back(tr("DUTY_" + upper(id)));
+        effects.push_back(MonkSheet::duty_effect(id));
+    }
+    const String duty_tip = tr("DUTY_TIP");
+    const String auto_text = tr("DUTY_AUTO"), later_tip = tr("DUTY_LATER_TIP");
     for (const MonkRef& m : monks->monks) {
         if (!m) continue;
         const MonkValues v = values_of(*m);
@@ -210,9 +218,9 @@ void MonksTable::fill(VBoxContainer* lines, const MonkManager* monks, int era) {
         state->set_custom_minimum_size({ManageTables::STATE_WIDTH, 0});
         // The duty cell.
         if (!choose) {
-            Label* autod = text_label(box, "DutyAuto", tr("DUTY_AUTO"), Fonts::TEXT, Palette::MUTED);
+            Label* autod = text_label(box, "DutyAuto", auto_text, Fonts::TEXT, Palette::MUTED);
             autod->set_mouse_filter(MouseFilter::PASS);
-            autod->set_tooltip_text(tr("DUTY_LATER_TIP"));
+            autod->set_tooltip_text(later_tip);
             autod->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         } else {
             auto* pick = box->make_child<OptionButton>("DutyPick");
@@ -220,12 +228,12 @@ void MonksTable::fill(VBoxContainer* lines, const MonkManager* monks, int era) {
             pick->add_theme_font_size_override("font_size", Fonts::TEXT);
             pick->set_custom_minimum_size({ManageTables::PICKER_WIDTH, 0});
             pick->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-            String tip = tr("DUTY_TIP");
+            String tip = duty_tip;
             for (size_t i = 0; i < choices.size(); ++i) {
-                pick->add_item(tr("DUTY_" + upper(choices[i])), MonkSheet::duty_effect(choices[i]));
+                pick->add_item(names[i], effects[i]);
                 if (choices[i] == m->duty) {
                     pick->select(int(i));
-                    tip += "\n" + MonkSheet::duty_effect(m->duty);
+                    tip += "\n" + effects[i];
                 }
             }
             pick->set_tooltip_text(tip);
