@@ -408,6 +408,7 @@ void VillagesTable::fill(VBoxContainer* lines, const Array& alms, int staying, c
         Label* n = text_label(name_cell, "Name", name, Fonts::BODY, Palette::INK);
         Fonts::as_bold(n);
         n->set_clip_text(true);
+        n->set_h_size_flags(SizeFlags::EXPAND_FILL);
         std::vector<String> chip_words;
         for (const VillageChips::Chip& chip : VillageChips::CHIPS) {
             const int dir = VillageChips::direction(v->data, chip);
