@@ -433,6 +433,51 @@ TEST_F(GalleryTest, PlayPanelsPagesShowTheCalendarGoalsQueueNoticesDialogAndLege
     }
 }
 
+TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    // The head band's deeper paper (#E4D6BD).
+    auto band = [](Color c) { return std::fabs(c.r - 0.894f) < 0.03f && std::fabs(c.g - 0.839f) < 0.03f && std::fabs(c.b - 0.741f) < 0.03f; };
+    auto red = [](Color c) { return c.r > 0.55f && c.g < 0.45f && c.b < 0.4f; };
+    // The panel sits in the bottom left or the bottom right corner (clear of the right column,
+    // the dock and the toast): each region is read on both sides and the better one counts.
+    struct Shot {
+        const char* page;
+        int top;
+        int paper_least;
+        int red_least;
+    };
+    const Shot shots[] = {
+        {"inspector_building", 280, 40000, 60},
+        {"inspector_site", 480, 15000, 60},
+        {"inspector_village", 480, 20000, 150},
+        {"inspector_boy", 540, 9000, 0},
+    };
+    for (const char* lang : {"th", "en"})
+        for (const Shot& shot : shots) {
+            const std::string name = std::string(shot.page) + "_" + lang + "_mouse";
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            auto best = [&](const std::function<bool(Color)>& pick) {
+                const int h = 716 - shot.top;
+                return std::max(count(img, Rect2i(4, shot.top, 300, h), pick), count(img, Rect2i(1110, shot.top, 166, h), pick));
+            };
+            EXPECT_GT(best(paper), shot.paper_least) << name << ": the panel's paper";
+            EXPECT_GT(best(band), 1500) << name << ": the head band";
+            if (shot.red_least > 0) EXPECT_GT(best(red), shot.red_least) << name << ": the warning lines";
+        }
+    // On the phone the tall building view stays whole on screen, its head in reach.
+    const std::string name = "inspector_building_th_phone";
+    const std::string png = out.file(name + ".png");
+    ASSERT_EQ(run({tool, png, name}), 0) << name;
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(2340, 1080)) << name;
+    EXPECT_GT(count(img, Rect2i(20, 150, 580, 800), paper), 150000) << name << ": the panel";
+    EXPECT_GT(count(img, Rect2i(10, 0, 620, 100), band), 10000) << name << ": the head band on screen";
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

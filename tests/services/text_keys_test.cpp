@@ -25,6 +25,8 @@ namespace {
 // Upper-snake literals in the code that are not text keys (environment variables and such).
 const std::set<std::string> NOT_TEXT_KEYS = {
     "GAME_LOCALE",
+    // The village chips' word stems ("CHIP_UP_" + stem).
+    "BIG_DAYS",
     // The villager's state names, written by the long-stay log.
     "TO_SALA", "IN_SALA", "TO_MONK", "AT_MONK", "TO_GATE", "TO_HOME", "TO_RESTROOM", "IN_RESTROOM", "TO_BODHI",
     "AT_BODHI",

@@ -198,7 +198,7 @@ void Inspector::_building_stage_block(Building& building, const Dictionary& def)
     if (def.get_bool("blessed_facing", false)) {
         const String blessing = BuildingRegistry::facing_blessing(id, building.anchor(), building.facing());
         Label* l = blessing.empty() ? _line(tr("FACING_NONE"), Palette::MUTED, true)
-                                    : _line(tr("FACING_" + upper(blessing)), Palette::GOOD, true);
+                                    : _line(tr(String("FACING_") + upper(blessing)), Palette::GOOD, true);
         l->set_name("Facing");
     }
     if (building.fully_built()) return;
@@ -223,7 +223,7 @@ void Inspector::_building_stage_block(Building& building, const Dictionary& def)
     });
     b->set_name("NextStage");
     b->set_tooltip_text(tr("INSPECT_NEXT_STAGE_TIP"));
-    if (!check.empty()) _line(tr("UPGRADE_NO_" + upper(check)), Palette::MUTED, true)->set_name("StageRefused");
+    if (!check.empty()) _line(tr(String("UPGRADE_NO_") + upper(check)), Palette::MUTED, true)->set_name("StageRefused");
 }
 
 void Inspector::_building_level_block(Building& building, const Dictionary& def) {
@@ -239,7 +239,7 @@ void Inspector::_building_level_block(Building& building, const Dictionary& def)
                        reason == "era"))
         return;
     _section(tr("INSPECT_SECTION_LEVEL"));
-    auto level_name = [](int n) { return tr("LEVEL_NAME_" + std::to_string(n)); };
+    auto level_name = [](int n) { return tr(String("LEVEL_NAME_") + std::to_string(n)); };
     Label* head = _line(fmt("INSPECT_LEVEL", {{"level", int64_t(level)}, {"name", level_name(level)}}), Palette::INK);
     head->set_name("Level");
     Fonts::as_bold(head);
@@ -261,7 +261,7 @@ void Inspector::_building_level_block(Building& building, const Dictionary& def)
     col->set_separation(LINE_SPACING);
     col->set_mouse_filter(MouseFilter::IGNORE);
     const bool refused = !reason.empty();
-    const String refusal = refused ? tr("UPGRADE_NO_" + upper(reason)) : String();
+    const String refusal = refused ? tr(String("UPGRADE_NO_") + upper(reason)) : String();
     Building* target = &building;
     Button* up = _small_button(fmt("INSPECT_UPGRADE", {{"name", level_name(next)},
                                                        {"cost", int64_t(std::llround(BuildingRegistry::upgrade_cost_at(id, next)))}}),

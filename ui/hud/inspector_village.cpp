@@ -60,7 +60,7 @@ void Inspector::_show_village() {
     const Dictionary faith_balance = balance_section("village_faith");
     if (manager->is_waiting(*village)) {
         _line(fmt("INSPECT_VILLAGE_WAITING", {{"era", int64_t(village->era)},
-                                              {"era_name", tr("ERA_NAME_" + std::to_string(village->era))}}),
+                                              {"era_name", tr(String("ERA_NAME_") + std::to_string(village->era))}}),
               Palette::MUTED, true)
             ->set_name("Waiting");
         const String lang = TranslationServer::language();
@@ -162,9 +162,9 @@ void Inspector::_show_walker(Agent& agent) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             const String job = jobs[i].as_string("");
             if (job.empty()) continue;
-            String text = tr("JOB_" + upper(job));
+            String text = tr(String("JOB_") + upper(job));
             if (job == TempleBoys::AUTO && boy->is_auto && !boy->job.empty() && boy->job != TempleBoys::AUTO)
-                text = fmt("JOB_AUTO_NOW", {{"job", tr("JOB_" + upper(boy->job))}});
+                text = fmt("JOB_AUTO_NOW", {{"job", tr(String("JOB_") + upper(boy->job))}});
             Button* b = _small_button(text, false, [boy_id, job] {
                 if (EventBus* bus_ = bus()) bus_->boy_job_requested.emit(int(boy_id), job);
             }, row);
