@@ -153,7 +153,7 @@ void BookLog::restore(const Variant& saved) {
 String BookLog::day_heading(const Dictionary& entry) {
     const String season = entry.get("season", "").as_string("");
     return TranslationServer::format(tr("BOOK_DAY_HEAD"), {{"year", entry.get("year", 1)},
-                                                           {"season", tr("SEASON_" + upper(season))},
+                                                           {"season", tr(String("SEASON_") + upper(season))},
                                                            {"day", entry.get("day", 1)}});
 }
 
@@ -178,7 +178,7 @@ void BookLog::fill(VBoxContainer* lines, const std::function<void(const String&)
         });
     };
     add_filter("all", tr("BOOK_ALL"), Palette::INK);
-    for (const String& c : EventBus::BOOK_CATEGORIES) add_filter(c, tr("BOOK_CAT_" + upper(c)), color_of(c));
+    for (const String& c : EventBus::BOOK_CATEGORIES) add_filter(c, tr(String("BOOK_CAT_") + upper(c)), color_of(c));
     // 2-4. The entries, newest first, under day headings.
     String last_heading;
     int shown = 0;
@@ -200,7 +200,7 @@ void BookLog::fill(VBoxContainer* lines, const std::function<void(const String&)
             last_heading = heading;
         }
         auto row = std::make_unique<TipRow>("BookEntry");
-        row->set_tooltip_text(tr("BOOK_CAT_" + upper(category)));
+        row->set_tooltip_text(tr(String("BOOK_CAT_") + upper(category)));
         row->add_theme_stylebox_override("panel", std::make_shared<StyleBoxEmpty>());
         auto* box = row->make_child<HBoxContainer>("EntryBox");
         box->set_separation(5);

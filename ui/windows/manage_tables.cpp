@@ -146,7 +146,7 @@ MonkValues values_of(const Monk& m) {
     v.who = m.profile.empty() ? String() : fmt("INSPECT_MONK_WHO", {{"pansa", v.pansa}, {"traits", v.traits}});
     v.trait_lines = MonkProfile::trait_lines(m.profile);
     v.duty = m.duty;
-    v.duty_name = tr("DUTY_" + upper(m.duty));
+    v.duty_name = tr(String("DUTY_") + upper(m.duty));
     v.quality = m.is_camping() ? -1 : int(m.quality);
     return v;
 }
@@ -183,7 +183,7 @@ void MonksTable::fill(VBoxContainer* lines, const MonkManager* monks, int era) {
     // The duty names and texts once for the table, not once a row.
     std::vector<String> names, effects;
     for (const String& id : choices) {
-        names.push_back(tr("DUTY_" + upper(id)));
+        names.push_back(tr(String("DUTY_") + upper(id)));
         effects.push_back(MonkSheet::duty_effect(id));
     }
     const String duty_tip = tr("DUTY_TIP");
@@ -239,10 +239,10 @@ void MonksTable::fill(VBoxContainer* lines, const MonkManager* monks, int era) {
             pick->set_tooltip_text(tip);
             pick->popup_opened.connect(pick, [pick, choices] {
                 for (size_t i = 0; i < choices.size(); ++i)
-                    pick->set_item_text(int(i), tr("DUTY_" + upper(choices[i])) + "  \xC2\xB7  " + MonkSheet::duty_short(choices[i]));
+                    pick->set_item_text(int(i), tr(String("DUTY_") + upper(choices[i])) + "  \xC2\xB7  " + MonkSheet::duty_short(choices[i]));
             });
             pick->popup_closed.connect(pick, [pick, choices] {
-                for (size_t i = 0; i < choices.size(); ++i) pick->set_item_text(int(i), tr("DUTY_" + upper(choices[i])));
+                for (size_t i = 0; i < choices.size(); ++i) pick->set_item_text(int(i), tr(String("DUTY_") + upper(choices[i])));
             });
             WeakRef<MonkFigure> figure(m->figure.get());
             pick->item_selected.connect(pick, [figure, choices](int index) {
@@ -299,8 +299,8 @@ void BoysTable::fill(VBoxContainer* lines, const Array& boys, const String& stat
         row->set_separation(2);
         row->set_mouse_filter(MouseFilter::IGNORE);
         for (const String& j : jobs) {
-            const String label = j == "auto" && on_auto ? fmt("JOB_AUTO_NOW", {{"job", tr("JOB_" + upper(job))}})
-                                                        : tr("JOB_" + upper(j));
+            const String label = j == "auto" && on_auto ? fmt("JOB_AUTO_NOW", {{"job", tr(String("JOB_") + upper(job))}})
+                                                        : tr(String("JOB_") + upper(j));
             auto* b = row->make_child<Button>("Job_" + j, label);
             b->set_toggle_mode(true);
             b->set_focus_mode(FocusMode::NONE);

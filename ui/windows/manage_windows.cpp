@@ -156,7 +156,7 @@ void ManageWindows::ready() {
         _links.push_back(b->boy_request_status_changed.connect(this, [this](const String& status, int beds) {
             String up = status;
             for (char& c : up) c = char(std::toupper((unsigned char)c));
-            _boys_status = TranslationServer::format(tr("BOYS_STATUS_" + up), {{"beds", beds}});
+            _boys_status = TranslationServer::format(tr(String("BOYS_STATUS_") + up), {{"beds", beds}});
         }));
         _links.push_back(b->alms_plan_changed.connect(this, [this](const Array& villages, int monks, int staying) {
             _alms = villages.duplicate(true);

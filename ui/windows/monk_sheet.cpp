@@ -297,7 +297,7 @@ void MonkSheet::rebuild() {
         pick->set_h_size_flags(SizeFlags::EXPAND_FILL);
         String tip = tr("DUTY_TIP");
         for (size_t i = 0; i < choices.size(); ++i) {
-            pick->add_item(tr("DUTY_" + upper(choices[i])), duty_effect(choices[i]));
+            pick->add_item(tr(String("DUTY_") + upper(choices[i])), duty_effect(choices[i]));
             if (choices[i] == m.duty) {
                 pick->select(int(i));
                 tip += "\n" + duty_effect(m.duty);
@@ -306,10 +306,10 @@ void MonkSheet::rebuild() {
         pick->set_tooltip_text(tip);
         pick->popup_opened.connect(pick, [pick, choices] {
             for (size_t i = 0; i < choices.size(); ++i)
-                pick->set_item_text(int(i), tr("DUTY_" + upper(choices[i])) + "  \xC2\xB7  " + duty_short(choices[i]));
+                pick->set_item_text(int(i), tr(String("DUTY_") + upper(choices[i])) + "  \xC2\xB7  " + duty_short(choices[i]));
         });
         pick->popup_closed.connect(pick, [pick, choices] {
-            for (size_t i = 0; i < choices.size(); ++i) pick->set_item_text(int(i), tr("DUTY_" + upper(choices[i])));
+            for (size_t i = 0; i < choices.size(); ++i) pick->set_item_text(int(i), tr(String("DUTY_") + upper(choices[i])));
         });
         WeakRef<MonkFigure> figure(m.figure.get());
         pick->item_selected.connect(pick, [figure, choices](int index) {
