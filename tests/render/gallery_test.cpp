@@ -440,7 +440,8 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     auto band = [](Color c) { return std::fabs(c.r - 0.894f) < 0.03f && std::fabs(c.g - 0.839f) < 0.03f && std::fabs(c.b - 0.741f) < 0.03f; };
     auto red = [](Color c) { return c.r > 0.55f && c.g < 0.45f && c.b < 0.4f; };
     // The panel sits in the bottom left or the bottom right corner (clear of the right column,
-    // the dock and the toast): each region is read on both sides and the better one counts.
+    // the dock and the toast; on the left above the management row): each region is read on both
+    // sides and the better one counts.
     struct Shot {
         const char* page;
         int top;
@@ -450,7 +451,7 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     const Shot shots[] = {
         {"inspector_building", 280, 40000, 60},
         {"inspector_site", 480, 15000, 60},
-        {"inspector_village", 480, 20000, 150},
+        {"inspector_village", 430, 20000, 150},
         {"inspector_boy", 540, 9000, 0},
     };
     for (const char* lang : {"th", "en"})
