@@ -479,6 +479,40 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     EXPECT_GT(count(img, Rect2i(10, 0, 620, 100), band), 10000) << name << ": the head band on screen";
 }
 
+TEST_F(GalleryTest, ManagePagesShowTheRowTheWindowAboveItAndTheAlertRow) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    const auto ink = is_ink;
+    // The villages table's row of a village served by nobody (#F6D9C4).
+    auto alert = [](Color c) { return std::fabs(c.r - 0.965f) < 0.02f && std::fabs(c.g - 0.851f) < 0.02f && std::fabs(c.b - 0.769f) < 0.02f; };
+    for (const char* lang : {"th", "en"}) {
+        for (const char* view : {"temple", "monks", "boys", "villages", "book"}) {
+            const std::string name = std::string("manage_") + view + "_" + lang + "_mouse";
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            EXPECT_GT(count(img, Rect2i(4, 692, 150, 24), paper), 1000) << name << ": the row of buttons";
+            EXPECT_GT(count(img, Rect2i(8, 600, 240, 80), paper), 9000) << name << ": the window just above the row";
+            EXPECT_GT(count(img, Rect2i(8, 440, 240, 240), ink), 100) << name << ": its words";
+            if (std::string(view) == "villages")
+                EXPECT_GT(count(img, Rect2i(20, 565, 300, 35), alert), 4000) << name << ": the alert row";
+            if (std::string(view) == "monks") {
+                EXPECT_GT(count(img, Rect2i(8, 80, 440, 560), paper), 150000) << name << ": the wide monks view";
+                EXPECT_GT(count(img, Rect2i(480, 200, 320, 300), paper), 50000) << name << ": the sheet beside it";
+            }
+        }
+    }
+    // On the phone the spread row runs along the bottom with the window above it.
+    const std::string name = "manage_book_th_phone";
+    const std::string png = out.file(name + ".png");
+    ASSERT_EQ(run({tool, png, name}), 0) << name;
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(2340, 1080)) << name;
+    EXPECT_GT(count(img, Rect2i(10, 960, 780, 110), paper), 30000) << name << ": the spread row";
+    EXPECT_GT(count(img, Rect2i(10, 300, 780, 600), paper), 200000) << name << ": the window";
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);
