@@ -1,5 +1,5 @@
 // The management window at 1280 x 720 on the null renderer, on the packaged data with the default
-// map and a temple of 120 monks (each with a figure on the map, every other one with a trait).
+// map and the benchmarks' temple of 120 monks in their kutis (bench/support/bench_world.hpp).
 //   - OpenMonks: opening the monks view: content, 120 rows and the layout (aim: at most 5 ms).
 //   - RefreshUnchanged: the once-a-second check with nothing changed (aim: at most 0.5 ms).
 //   - RefreshAfterDuty: the check after one monk's duty changed, which rebuilds (aim: at most 5 ms).
@@ -23,6 +23,7 @@
 #include "systems/progression/era_goals.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/windows/manage_windows.hpp"
+#include "bench/support/bench_world.hpp"
 
 namespace {
 
@@ -51,9 +52,9 @@ struct Game {
         windows = dynamic_cast<ManageWindows*>(hud->find_node("ManageWindows"));
         monks = dynamic_cast<MonkManager*>(world->get_node(MonkManager::NODE_NAME));
         if (auto* goals = dynamic_cast<EraGoals*>(world->get_node(EraGoals::NODE_NAME))) goals->era = 2;
+        bench::lay_monks_temple(world, MONKS);
         Node* agents = world->get_node("Entities/Agents");
-        while (int(monks->monks.size()) < MONKS) {
-            MonkRef m = monks->add_monk();
+        for (const MonkRef& m : monks->monks) {
             if (!m->figure.valid() && agents) {
                 auto* f = agents->add_child(std::make_unique<MonkFigure>());
                 f->set_display_name(m->display_name);
