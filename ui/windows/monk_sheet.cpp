@@ -111,8 +111,10 @@ String MonkSheet::duty_short(const String& duty) {
 
 String MonkSheet::quality_text(const Monk& monk) {
     const String key = monk.is_camping() ? String("MONK_CAMPING") : String(QUALITY_KEYS[size_t(monk.quality)]);
+    // The need follows after a dot: its text carries no separator of its own.
+    const String need = MonkProfile::need_text(monk.profile);
     return TranslationServer::format(tr(key), {{"calm", int64_t(std::llround(monk.calm))}}) +
-           MonkProfile::need_text(monk.profile);
+           (need.empty() ? String() : DOT + need);
 }
 
 MonkSheet::MonkSheet() : Control("MonkSheet") {
