@@ -55,7 +55,7 @@ TEST_F(MonksTableTest, DutyCellByEraAndAMonkWithoutAFigure) {
     ASSERT_NE(pick, nullptr);
     ASSERT_NE(away_row, nullptr) << "a monk off the map shows the record's name";
     auto* away_state = dynamic_cast<Label*>(away_row->find_node("State"));
-    EXPECT_EQ(away_state->text().find(" \xC2\xB7 "), std::string::npos) << "no activity without a figure";
+    EXPECT_EQ(away_state->text(), MonkSheet::quality_text(*away)) << "no activity without a figure";
     ASSERT_EQ(pick->item_count(), 4);
     ASSERT_EQ(pick->selected(), 2);
     EXPECT_EQ(pick->item_text(2), tr("DUTY_SERMON"));
