@@ -159,6 +159,7 @@ void Inspector::_show_walker(Agent& agent) {
         row->set_mouse_filter(MouseFilter::IGNORE);
         const String pressed = boy->is_auto ? String(TempleBoys::AUTO) : boy->job;
         const int64_t boy_id = boy->id;
+        std::vector<Button*> toggles;
         for (size_t i = 0; i < jobs.size(); ++i) {
             const String job = jobs[i].as_string("");
             if (job.empty()) continue;
@@ -172,7 +173,12 @@ void Inspector::_show_walker(Agent& agent) {
             b->set_toggle_mode(true);
             b->set_pressed_no_signal(job == pressed);
             b->set_h_size_flags(SizeFlags::EXPAND_FILL);
+            toggles.push_back(b);
         }
+        // The toggles share the row's width equally: each as wide as the widest.
+        float widest = 0.0f;
+        for (Button* b : toggles) widest = std::max(widest, b->minimum_size().x);
+        for (Button* b : toggles) b->set_custom_minimum_size({widest, 0});
     }
     if (!_boy_status.empty()) _line(_boy_status, Palette::MUTED, true)->set_name("BoysStatus");
 }

@@ -462,6 +462,18 @@ TEST_F(InspectorTest, VillageViewFaithArrowUnservedAndAlms) {
     v->unmet_today = Dictionary{{"seat", int64_t(2)}};
     inspector->_show();
     EXPECT_NE(line("Needs"), "");
+    // The "+" asks the alms round, whose new plan comes back at once and rebuilds the view while
+    // the button's press still runs (ASan watches the freed button).
+    int asked = -1;
+    bus()->alms_count_requested.connect([&](const String& id, int n) {
+        asked = n;
+        entry["count"] = int64_t(n);
+        bus()->alms_plan_changed.emit(Array{entry}, n, 1);
+    });
+    press("Plus");
+    step_frames(1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(inspector->is_open());
 }
 
 TEST_F(InspectorTest, WalkerViewJobTogglesOfATempleBoy) {
@@ -496,6 +508,14 @@ TEST_F(InspectorTest, WalkerViewJobTogglesOfATempleBoy) {
     bus()->boy_request_status_changed.emit("full", 0);
     inspector->select(boy->figure.get());
     EXPECT_TRUE(has("BoysStatus"));
+    // No jobs in the balance: no job row, one log line.
+    Dictionary boys_balance = db().balance.get_dict("temple_boys");
+    boys_balance["jobs"] = Array{};
+    db().balance["temple_boys"] = boys_balance;
+    inspector->_show();
+    EXPECT_FALSE(has("JobRow"));
+    EXPECT_TRUE(has("Activity"));
+    EXPECT_TRUE(log().contains("\"temple_boys.jobs\" is missing or empty"));
 }
 
 // ---- shared pieces -----------------------------------------------------------------------------
