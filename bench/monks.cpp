@@ -62,14 +62,8 @@ void BM_MonksOneGameDay(benchmark::State& state) {
         auto* roster = world->get<jv::MonkManager>("MonkManager");
         // The bench drives the monks' timetable itself, as the daily routine would.
         if (jv::Node* routine = world->get_node("MonkRoutine")) world->remove_child(routine);
-        jv::Building* sala = jv::bench::lay_bench_temple(world);
         int huts = 0;
-        for (int y = 27; y <= 41 && huts < KUTIS; ++y) {
-            if (y % 4 != 1 && y % 4 != 3) continue;
-            for (int x = 14; x <= 38 && huts < KUTIS; ++x)
-                if (x != 20 && reg->place("kuti", {x, y}, 0, true, true)) ++huts;
-        }
-        for (int i = 1; i < MONKS; ++i) roster->add_monk();
+        jv::Building* sala = jv::bench::lay_monks_temple(world, MONKS, KUTIS, &huts);
         std::vector<jv::MonkFigure*> figures;
         for (const jv::MonkRef& m : roster->monks)
             if (jv::MonkFigure* f = m->figure.get()) figures.push_back(f);

@@ -5,6 +5,7 @@
 
 #include "agents/agent.hpp"
 #include "buildings/building.hpp"
+#include "engine/text/translation_server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/image.hpp"
@@ -325,7 +326,7 @@ void NightLights::_watch_rate(double delta) {
     _slow_seconds += delta;
     if (_slow_seconds >= hint.get_float("seconds", 5.0)) {
         slow_hint_shown = true;
-        if (EventBus* b = bus()) b->notify("NIGHT_LIGHTS_SLOW_HINT", "other");
+        if (EventBus* b = bus()) b->notify(TranslationServer::tr("NIGHT_LIGHTS_SLOW_HINT"), "other");
     }
 }
 

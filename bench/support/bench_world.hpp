@@ -75,4 +75,23 @@ inline Building* lay_bench_temple(Node* world) {
     return reg->place("sala_small", {21, 43}, 0, true, true);
 }
 
+// The bench temple with `kutis` huts on its plots, free and finished, and `monks` monks in all,
+// each housed and on the map: the 120-monk temple of the people and window benchmarks. Returns
+// the sala, null when the temple could not be laid; `huts_placed` gets the huts put up.
+inline Building* lay_monks_temple(Node* world, int monks = 120, int kutis = 130, int* huts_placed = nullptr) {
+    Building* sala = lay_bench_temple(world);
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    auto* roster = world->get<MonkManager>("MonkManager");
+    if (!sala || !reg || !roster) return sala;
+    int huts = 0;
+    for (int y = 27; y <= 41 && huts < kutis; ++y) {
+        if (y % 4 != 1 && y % 4 != 3) continue;
+        for (int x = 14; x <= 38 && huts < kutis; ++x)
+            if (x != 20 && reg->place("kuti", {x, y}, 0, true, true)) ++huts;
+    }
+    while (int(roster->monks.size()) < monks) roster->add_monk();
+    if (huts_placed) *huts_placed = huts;
+    return sala;
+}
+
 }  // namespace jv::bench

@@ -6,6 +6,7 @@
 
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
+#include "engine/text/translation_server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "services/data_db.hpp"
@@ -310,7 +311,7 @@ void Soundscape::_check_rain() {
     if (!raining_now || !clock || clock->absolute_hours() < event_rain_end) return;
     const String season = clock->season();
     if (season == game_balance().get_dict("time").get_string("rains_season")) return;
-    if (EventBus* b = bus()) b->notify(season == "hot" ? "NOTIFY_SUMMER_STORM" : "NOTIFY_OFF_SEASON_RAIN", "other");
+    if (EventBus* b = bus()) b->notify(TranslationServer::tr(season == "hot" ? "NOTIFY_SUMMER_STORM" : "NOTIFY_OFF_SEASON_RAIN"), "other");
 }
 
 void Soundscape::_on_event_begun(const String& event_id) {

@@ -477,7 +477,8 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     auto band = [](Color c) { return std::fabs(c.r - 0.894f) < 0.03f && std::fabs(c.g - 0.839f) < 0.03f && std::fabs(c.b - 0.741f) < 0.03f; };
     auto red = [](Color c) { return c.r > 0.55f && c.g < 0.45f && c.b < 0.4f; };
     // The panel sits in the bottom left or the bottom right corner (clear of the right column,
-    // the dock and the toast): each region is read on both sides and the better one counts.
+    // the dock and the toast; on the left above the management row): each region is read on both
+    // sides and the better one counts.
     struct Shot {
         const char* page;
         int top;
@@ -487,7 +488,7 @@ TEST_F(GalleryTest, InspectorPagesShowThePanelItsHeadBandAndItsWarnings) {
     const Shot shots[] = {
         {"inspector_building", 280, 40000, 60},
         {"inspector_site", 480, 15000, 60},
-        {"inspector_village", 480, 20000, 150},
+        {"inspector_village", 430, 20000, 150},
         {"inspector_boy", 540, 9000, 0},
     };
     for (const char* lang : {"th", "en"})
@@ -554,6 +555,40 @@ TEST_F(GalleryTest, FrontEndPagesShowTheSplashTheTitleTheMapsAndTheMenu) {
     // The splash is gone on the language page: ink of the heading and the flags over the paper.
     const Image lang = Image::load_png(out.file("language.png"));
     EXPECT_GT(count_pixels(lang, {400, 200, 480, 320}, is_ink), 200) << "the heading and the names";
+}
+
+TEST_F(GalleryTest, ManagePagesShowTheRowTheWindowAboveItAndTheAlertRow) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    const auto ink = is_ink;
+    // The villages table's row of a village served by nobody (#F6D9C4).
+    auto alert = [](Color c) { return std::fabs(c.r - 0.965f) < 0.02f && std::fabs(c.g - 0.851f) < 0.02f && std::fabs(c.b - 0.769f) < 0.02f; };
+    for (const char* lang : {"th", "en"}) {
+        for (const char* view : {"temple", "monks", "boys", "villages", "book"}) {
+            const std::string name = std::string("manage_") + view + "_" + lang + "_mouse";
+            const std::string png = out.file(name + ".png");
+            ASSERT_EQ(run({tool, png, name}), 0) << name;
+            Image img = Image::load_png(png);
+            ASSERT_EQ(img.size(), Vec2i(1280, 720)) << name;
+            EXPECT_GT(count(img, Rect2i(4, 692, 150, 24), paper), 1000) << name << ": the row of buttons";
+            EXPECT_GT(count(img, Rect2i(8, 600, 240, 80), paper), 9000) << name << ": the window just above the row";
+            EXPECT_GT(count(img, Rect2i(8, 440, 240, 240), ink), 100) << name << ": its words";
+            if (std::string(view) == "villages")
+                EXPECT_GT(count(img, Rect2i(20, 565, 300, 35), alert), 4000) << name << ": the alert row";
+            if (std::string(view) == "monks") {
+                EXPECT_GT(count(img, Rect2i(8, 80, 440, 560), paper), 150000) << name << ": the wide monks view";
+                EXPECT_GT(count(img, Rect2i(480, 200, 320, 300), paper), 50000) << name << ": the sheet beside it";
+            }
+        }
+    }
+    // On the phone the spread row runs along the bottom with the window above it.
+    const std::string name = "manage_book_th_phone";
+    const std::string png = out.file(name + ".png");
+    ASSERT_EQ(run({tool, png, name}), 0) << name;
+    Image img = Image::load_png(png);
+    ASSERT_EQ(img.size(), Vec2i(2340, 1080)) << name;
+    EXPECT_GT(count(img, Rect2i(10, 960, 780, 110), paper), 30000) << name << ": the spread row";
+    EXPECT_GT(count(img, Rect2i(10, 300, 780, 600), paper), 200000) << name << ": the window";
 }
 
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {

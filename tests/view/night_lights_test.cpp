@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text/translation_server.hpp"
+
 #include "agents/agent.hpp"
 #include "engine/render/null_renderer.hpp"
 #include "engine/render/point_light_2d.hpp"
@@ -170,7 +172,10 @@ TEST_F(NightLightsTest, TheSlowHintShowsOnceWhileLightsExist) {
     game_clock()->hour = 23;
     lights->measured_fps = 10.0;
     int hints = 0;
-    auto c = bus()->notification_posted.connect([&](const String& t) { hints += t == "NIGHT_LIGHTS_SLOW_HINT"; });
+    // The hint goes out translated: the book and the toast keep what the player read.
+    const String hint_text = TranslationServer::tr("NIGHT_LIGHTS_SLOW_HINT");
+    ASSERT_NE(hint_text, "NIGHT_LIGHTS_SLOW_HINT");
+    auto c = bus()->notification_posted.connect([&](const String& t) { hints += t == hint_text; });
     step_seconds(3.0);
     EXPECT_EQ(hints, 1);
     c.disconnect();

@@ -1,7 +1,8 @@
 """Interface pictures: resource icons, building and tool symbols, and activity icons.
 
   assets/ui/icons/<kind>.png      16 x 16, full colour (funds, faith, food, monks, calm, wan_phra,
-                                  request, warning, villagers, boys, renown, built, village)
+                                  request, warning, villagers, boys, renown, built, village,
+                                  temple, book)
   assets/ui/symbols/<name>.png    16 x 16, one per building id and the dock's tools; drawn pale
                                   with dark lines, since the interface lays its soft brown tint over them
   assets/ui/activity/<name>.png   14 x 14, a round badge above a figure's head or on a roof; the
@@ -112,6 +113,17 @@ ICONS = {
                 f'<path d="M1,8 L7.5,2.5 L14,8 Z" {st("#C8A467")}/>'
                 f'<path d="M1,8 L3,6.3 M14,8 L12,6.3" stroke="{O}" stroke-width="0.8"/>'
                 f'<rect x="6" y="8.4" width="3" height="3.1" {st(WOOD_SHADE, 0.7)}/>'),
+    "temple": (f'<path d="M2.5,9.5 L2.5,14.5 L13.5,14.5 L13.5,9.5 Z" {st(WALL)}/>'
+               f'<path d="M0.8,10 L4,6.4 L12,6.4 L15.2,10 Z" {st(ROOF)}/>'
+               f'<path d="M3,6.6 L5.4,3.4 L10.6,3.4 L13,6.6 Z" {st(ROOF_SHADE)}/>'
+               f'<path d="M8,3.4 L8,0.8" stroke="{GOLD_SHADE}" stroke-width="1.3"/>'
+               f'<path d="M0.8,10 L0.2,8.6 M15.2,10 L15.8,8.6" stroke="{GOLD}" stroke-width="0.9"/>'
+               f'<rect x="6.6" y="11" width="2.8" height="3.5" {st(WOOD_SHADE, 0.8)}/>'),
+    "book": (f'<path d="M1.5,3.5 Q5,2.4 8,4 L8,14 Q5,12.6 1.5,13.6 Z" {st(CREAM)}/>'
+             f'<path d="M14.5,3.5 Q11,2.4 8,4 L8,14 Q11,12.6 14.5,13.6 Z" {st(CREAM)}/>'
+             f'<path d="M3.4,6.2 L6.4,6.6 M3.4,8.4 L6.4,8.8 M9.6,6.6 L12.6,6.2 M9.6,8.8 L12.6,8.4" '
+             f'stroke="{WOOD_SHADE}" stroke-width="0.7"/>'
+             f'<path d="M10.6,3 L10.6,7.4 L11.6,6.6 L12.6,7.4 L12.6,2.8" {st(RED, 0.6)}/>'),
 }
 
 

@@ -36,6 +36,8 @@
 #include "ui/hud/calendar_panel.hpp"
 #include "ui/hud/goal_panel.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/windows/manage_windows.hpp"
+#include "ui/windows/monk_sheet.hpp"
 #include "ui/hud/inspector.hpp"
 #include "ui/hud/map_banner.hpp"
 #include "ui/hud/merit_popups.hpp"
@@ -322,7 +324,7 @@ void HUD::_build_layout() {
     _root->add_child(std::make_unique<Inspector>());
     _root->add_child(std::make_unique<ManageWindows>());
     add_child(std::make_unique<GameMenu>());
-    _root->add_child(std::make_unique<HudWindow>("MonkSheet"));
+    _root->add_child(std::make_unique<MonkSheet>());
     add_child(std::make_unique<EraCards>());
     add_child(std::make_unique<FestivalCard>());
     add_child(std::make_unique<Tutorial>());
@@ -628,7 +630,7 @@ void HUD::escape() {
         menu->close();
         return;
     }
-    if (auto* sheet = named<HudWindow>(_root, "MonkSheet"); sheet && sheet->is_open()) {
+    if (auto* sheet = named<MonkSheet>(_root, "MonkSheet"); sheet && sheet->is_open()) {
         sheet->close();
         return;
     }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "engine/text/translation_server.hpp"
-#include "systems/people/village_manager.hpp"
 #include "engine/ui/style_box.hpp"
 #include "engine/ui/button.hpp"
 #include "ui/kit/cards.hpp"
@@ -32,35 +31,6 @@ HudPlaceholder::HudPlaceholder(std::string name, const std::string& title_key) :
     _title->add_theme_font_size_override("font_size", Fonts::BODY);
     Fonts::as_heading(_title);
     muted_line(col);
-}
-
-std::string ManageWindows::needs_line(const Village& village) {
-    const Dictionary* counts = &village.unmet_today;
-    double faith = village.unmet_faith_today;
-    const char* key = "NEEDS_TODAY";
-    auto empty = [](const Dictionary& d) {
-        for (const char* need : NEEDS)
-            if (d.get_int(need, 0) > 0) return false;
-        return true;
-    };
-    if (empty(*counts)) {
-        counts = &village.unmet_yesterday;
-        faith = village.unmet_faith_yesterday;
-        key = "NEEDS_YESTERDAY";
-    }
-    if (empty(*counts)) return "";
-    std::string list;
-    for (const char* need : NEEDS) {
-        const int64_t n = counts->get_int(need, 0);
-        if (n <= 0) continue;
-        std::string need_key = "NEED_";
-        for (const char* c = need; *c; ++c) need_key += char(std::toupper(static_cast<unsigned char>(*c)));
-        if (!list.empty()) list += " \xC2\xB7 ";
-        list += TranslationServer::format(TranslationServer::tr(need_key), {{"n", n}});
-    }
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.1f", std::isfinite(faith) ? faith : 0.0);
-    return TranslationServer::format(TranslationServer::tr(key), {{"list", list}, {"faith", std::string(figure)}});
 }
 
 }  // namespace jv

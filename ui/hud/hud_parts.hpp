@@ -52,21 +52,4 @@ private:
     bool _open = false;
 };
 
-// The management windows: a window and the row of buttons that spreads out on phones.
-class ManageWindows : public HudWindow {
-public:
-    ManageWindows() : HudWindow("ManageWindows") {}
-    // The line of a village's unmet needs: today's ("NEEDS_TODAY"), else yesterday's
-    // ("NEEDS_YESTERDAY"), each need "NEED_" + need with {n}, joined by " · ", with {faith} the
-    // unmet-faith figure to one decimal; "" when neither day had any.
-    static constexpr std::array<const char*, 3> NEEDS{"seat", "restroom", "sanghathan"};
-    static std::string needs_line(const Village& village);
-    bool is_spread() const { return _spread; }
-    void spread() { _spread = true; }
-    void fold_row() { _spread = false; }
-
-private:
-    bool _spread = false;
-};
-
 }  // namespace jv

@@ -29,6 +29,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/window_drag.hpp"
+#include "ui/windows/monk_sheet.hpp"
 #include "world/iso_grid.hpp"
 
 namespace jv {
@@ -188,7 +189,7 @@ void Inspector::_close_monk_sheet() {
     if (!hud) return;
     Node* sheet = hud->get_node("Screen/MonkSheet");
     if (!sheet) sheet = hud->get_node("MonkSheet");
-    if (auto* w = dynamic_cast<HudWindow*>(sheet); w && w->is_open()) w->close();
+    if (auto* w = dynamic_cast<MonkSheet*>(sheet); w && w->is_open()) w->close();
 }
 
 void Inspector::select(Object* target) {

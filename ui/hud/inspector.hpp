@@ -23,6 +23,7 @@
 #include "engine/core/variant.hpp"
 #include "engine/ui/control.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/windows/manage_windows.hpp"
 
 namespace jv {
 

@@ -157,12 +157,22 @@ TEST_F(SoundscapeTest, ThePlannedRainFallsOnWholeHoursAndIsAnnouncedOnChanges) {
     s.rain_from = 15;
     s.rain_hours = 3;
     std::vector<bool> heard;
+    std::vector<String> notices;
     auto c = bus()->rain_changed.connect([&](bool r) { heard.push_back(r); });
+    auto n = bus()->notification_posted.connect([&](const String& t) { notices.push_back(t); });
     for (int h : {14, 15, 16, 17, 18}) {
         game_clock()->hour = h;
         bus()->hour_passed.emit(h);
     }
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    // Rain out of its season is told in the player's words: the book and the toast keep the text.
+    if (game_clock()->season() != game_balance().get_dict("time").get_string("rains_season")) {
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0], "NOTIFY_SUMMER_STORM");
+        EXPECT_NE(notices[0], "NOTIFY_OFF_SEASON_RAIN");
+        EXPECT_FALSE(notices[0].empty());
+    }
+    n.disconnect();
     c.disconnect();
 }
 

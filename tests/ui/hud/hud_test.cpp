@@ -25,6 +25,9 @@
 #include "tests/support/world_env.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/windows/manage_windows.hpp"
+#include "ui/windows/monk_sheet.hpp"
+#include "systems/people/monk_manager.hpp"
 #include "ui/hud/inspector.hpp"
 #include "ui/front/game_menu.hpp"
 #include "ui/kit/palette.hpp"
@@ -133,7 +136,11 @@ TEST_F(HudTest, PlaySceneIsTheWorldWithTheHudAndANewGameSelectsTheDefaultMap) {
 TEST_F(HudTest, EscapeOrderAsADecisionTable) {
     start_hud();
     auto* cards = part<EraCards>("EraCards");
-    auto* sheet = part<HudWindow>("MonkSheet");
+    auto* sheet = part<MonkSheet>("MonkSheet");
+    auto* roster = dynamic_cast<MonkManager*>(world()->get_node(MonkManager::NODE_NAME));
+    ASSERT_NE(roster, nullptr);
+    if (roster->monks.empty()) roster->add_monk();
+    const MonkRef first = roster->monks.front();
     auto* windows = part<ManageWindows>("ManageWindows");
     auto* inspector = part<Inspector>("Inspector");
     auto* dialog = part<Control>("RequestPanel");
@@ -151,13 +158,13 @@ TEST_F(HudTest, EscapeOrderAsADecisionTable) {
          [&] { cards->open_year_end({}); }, [&] { return cards->is_open() && !menu().is_open(); }},
         {"the petition card closes", [&] { cards->open_petition(); }, [&] { return !cards->is_open() && !menu().is_open(); }},
         {"the monk sheet closes before the menu opens",
-         [&] { sheet->open(); }, [&] { return !sheet->is_open() && !menu().is_open(); }},
+         [&] { sheet->open(first); }, [&] { return !sheet->is_open() && !menu().is_open(); }},
         {"the request dialog closes", [&] { dialog->set_visible(true); }, [&] { return !dialog->is_visible() && !menu().is_open(); }},
         {"a window closes; the inspector keeps its pick",
-         [&] { windows->open(); inspector->select(kuti); }, [&] { return !windows->is_open() && inspector->is_open(); }},
+         [&] { windows->toggle("temple"); inspector->select(kuti); }, [&] { return !windows->is_open() && inspector->is_open(); }},
         {"the inspector clears", [&] { inspector->select(kuti); },
          [&] { return !inspector->is_open() && !kuti->highlighted() && !menu().is_open(); }},
-        {"the menu goes before the sheet", [&] { menu().open(); sheet->open(); }, [&] { return !menu().is_open() && sheet->is_open(); }},
+        {"the menu goes before the sheet", [&] { menu().open(); sheet->open(first); }, [&] { return !menu().is_open() && sheet->is_open(); }},
     };
     for (const Case& c : cases) {
         menu().close();

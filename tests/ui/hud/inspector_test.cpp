@@ -24,7 +24,9 @@
 #include "ui/kit/palette.hpp"
 #include "ui/kit/window_drag.hpp"
 #include "ui/tutorial/tutorial.hpp"
+#include "ui/windows/monk_sheet.hpp"
 #include "ui/windows/village_chips.hpp"
+#include "systems/people/monk_manager.hpp"
 #include "world/iso_grid.hpp"
 
 namespace jv::test {
@@ -107,8 +109,12 @@ TEST_F(InspectorTest, SelectAtTriesWalkerThenBuildingThenVillageElseClears) {
         EXPECT_FALSE(has("AlmsRow"));
     }
     // Empty ground clears and closes the monk sheet.
-    auto* sheet = part<HudWindow>("MonkSheet");
-    sheet->open();
+    auto* sheet = part<MonkSheet>("MonkSheet");
+    auto* roster = dynamic_cast<MonkManager*>(world()->get_node(MonkManager::NODE_NAME));
+    ASSERT_NE(roster, nullptr);
+    if (roster->monks.empty()) roster->add_monk();
+    sheet->open(roster->monks.front());
+    ASSERT_TRUE(sheet->is_open());
     inspector->select_at(screen_of({0, 0}) + Vec2(-5000, -5000));
     EXPECT_FALSE(inspector->is_open());
     EXPECT_FALSE(sheet->is_open());
@@ -248,6 +254,9 @@ TEST_F(InspectorTest, ChooseSpotAsATable) {
 
 TEST_F(InspectorTest, PlacedClearOfTheRightColumnAndTheTutorialAndDraggedSpotsStay) {
     start();
+    // This world has no build dock, so both left spots lie in the management row's corner, which
+    // the spot scoring alone would weigh: the row is set aside to test the other panels.
+    part<Control>("ManageButtons")->set_visible(false);
     Building* kuti = build("kuti");
     inspector->select(kuti);
     step_frames(2);

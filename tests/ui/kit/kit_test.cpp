@@ -30,6 +30,7 @@
 #include "ui/cards/era_cards.hpp"
 #include "ui/cards/event_card.hpp"
 #include "ui/hud/hud_parts.hpp"
+#include "ui/windows/manage_windows.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/resource_icon.hpp"
 #include "ui/kit/tip_row.hpp"
