@@ -2,7 +2,9 @@
 // loaded through the scenario runner) with 40 monks, five joined villages and three level-3
 // funeral halls: a refresh of the request list with 100 open funeral cards (goal 0.3 ms or less),
 // the hour step of the funeral and fund nodes with 9 funerals under way (mean 50 us or less), and
-// the night's start with the guests of all 9 sent (3 ms or less). Figures are printed.
+// the night's start with the guests of all 9 sent (3 ms or less), and 150 buildings placed in one
+// frame with 60 quests none of which can start: one quest check at the frame's end (0.2 ms or
+// less). Figures are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,9 @@
 #include "services/services.hpp"
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/village_manager.hpp"
+#include "services/data_db.hpp"
+#include "services/event_bus.hpp"
+#include "systems/progression/quests.hpp"
 #include "systems/progression/request_manager.hpp"
 #include "systems/rites/funeral_system.hpp"
 #include "systems/rites/ubosot_fund.hpp"
@@ -192,5 +197,53 @@ void BM_NightStartWithGuests(benchmark::State& state) {
     state.counters["slowest_ms"] = worst;
 }
 BENCHMARK(BM_NightStartWithGuests)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 150 buildings announced in one frame: the quests check once, at the frame's end, over a current
+// quest and 60 that cannot start.
+void BM_QuestCheckAfter150Placements(benchmark::State& state) {
+    FuneralTemple& t = temple();
+    jv::Node* world = t.error.empty() ? t.run->world() : nullptr;
+    auto* quests = world ? world->get<jv::Quests>(jv::Quests::NODE_NAME) : nullptr;
+    auto* reg = world ? world->get<jv::BuildingRegistry>("Entities/Buildings") : nullptr;
+    if (!quests || !reg || reg->buildings().empty()) {
+        state.SkipWithError(t.error.empty() ? "no quests or buildings" : t.error.c_str());
+        return;
+    }
+    jv::Array list;
+    for (int i = 0; i < 60; ++i)
+        list.push_back(jv::Dictionary{{"id", "later_" + std::to_string(i)},
+                                      {"era", int64_t(9)},
+                                      {"goal", jv::Dictionary{{"type", "built"}, {"ids", jv::Array{"ubosot"}}}}});
+    jv::data()->quests = jv::Dictionary{{"settings", jv::Dictionary()}, {"quests", list}};
+    quests->current = jv::Dictionary{{"id", "many_kutis"},
+                                     {"goal", jv::Dictionary{{"type", "built"}, {"ids", jv::Array{"kuti", "kuti_row"}}, {"count", 500}}}};
+    int checks = 0;
+    jv::bus()->quest_changed.connect([&](const jv::Dictionary&, int, int) { ++checks; });
+    jv::Building* any = reg->buildings().front();
+    double worst = 0.0, total = 0.0, offer = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        checks = 0;
+        for (int i = 0; i < 150; ++i) jv::bus()->building_placed.emit(any);
+        state.PauseTiming();
+        t.run->step();  // the frame's end runs the one check
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        quests->check();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(quests->next_quest());
+        offer += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+        worst = std::max(worst, ms);
+        total += ms;
+        ++frames;
+    }
+    std::printf("150 buildings placed in one frame: %d quest check(s) at the frame's end (the placements' one, and one for each other system that answers them); a check %.4f ms mean, "
+                "%.4f ms slowest (goal 0.2 ms); choosing among 60 quests that cannot start %.4f ms\n",
+                checks - 1, total / std::max(frames, 1), worst, offer / std::max(frames, 1));
+    state.counters["checks_per_frame"] = checks - 1;
+    state.counters["check_ms"] = total / std::max(frames, 1);
+}
+BENCHMARK(BM_QuestCheckAfter150Placements)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
