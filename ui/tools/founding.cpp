@@ -272,6 +272,19 @@ void Founding::process(double) {
     const Vec2 size = panel->minimum_size();
     const float width = bar->screen_size().x;
     Vec2 at(std::round((width - size.x) * 0.5f), panel_top());
+    // The right column (calendar, goals) stands at the top right: the panel moves left of it, or
+    // below it when the screen is too narrow for both side by side.
+    if (const auto* c = parent() ? dynamic_cast<const Control*>(parent()->get_node("HUD/Screen/RightColumn")) : nullptr;
+        c && c->is_visible_in_tree()) {
+        const Rect2 r = c->global_rect();
+        const bool meets = at.x < r.position.x + r.size.x && r.position.x < at.x + size.x &&
+                           at.y < r.position.y + r.size.y && r.position.y < at.y + size.y;
+        if (meets) {
+            const float left = r.position.x - PANEL_GAP - size.x;
+            if (left >= PANEL_GAP) at.x = std::round(left);
+            else at.y = r.position.y + r.size.y + PANEL_GAP;
+        }
+    }
     // On a narrow screen the play screen's top bar or clock may reach the middle: stay below them.
     for (const char* path : {"HUD/Screen/TopBar", "HUD/Screen/Clock"}) {
         const auto* c = parent() ? dynamic_cast<const Control*>(parent()->get_node(path)) : nullptr;
