@@ -20,6 +20,7 @@
 #include "systems/progression/era_goals.hpp"
 #include "systems/rites/festival_activities.hpp"
 #include "systems/rites/festival_system.hpp"
+#include "systems/rites/rite_support.hpp"
 #include "world/iso_grid.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
@@ -31,27 +32,17 @@ using TS = TranslationServer;
 
 namespace {
 
+using rite::live;
+using rite::today;
+using rite::now;
+using rite::hours_per_day;
+using rite::fill;
+
 constexpr const char* WHO = "Consecration";
 constexpr const char* PATH = "era2.consecration";
 
-bool live(const Node* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
-int today() {
-    const GameClock* c = game_clock();
-    return c ? c->total_days : 0;
-}
-double now() {
-    const GameClock* c = game_clock();
-    return c ? c->absolute_hours() : 0.0;
-}
-int hours_per_day() {
-    const GameClock* c = game_clock();
-    return c ? c->hours_per_day() : 24;
-}
 void notify(const String& text) {
     if (EventBus* b = bus()) b->notify(text, EventBus::BOOK_FESTIVAL);
-}
-String fill(const String& text, const std::vector<std::pair<String, Variant>>& values) {
-    return TS::format(text, values);
 }
 void logged(const String& key, const char* what, bool error = true) {
     BalanceKeys::log_once(String(WHO) + ": " + PATH + "." + key + " " + what, error);

@@ -21,6 +21,7 @@
 #include "systems/people/villager_spawner.hpp"
 #include "systems/rites/festival_places.hpp"
 #include "systems/rites/festival_system.hpp"
+#include "systems/rites/rite_support.hpp"
 #include "world/door_props.hpp"
 #include "world/krathong.hpp"
 #include "world/pathfinding.hpp"
@@ -33,9 +34,10 @@ namespace jv {
 
 namespace {
 
-constexpr const char* WHO = "FestivalActivities: ";
+using rite::live;
+using rite::hours_per_day;
 
-bool live(const Node* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
+constexpr const char* WHO = "FestivalActivities: ";
 
 // The started notice of each kind: "FEST_SCENE_START_" and the kind id in capitals.
 const char* start_key(const String& kind) {
@@ -60,11 +62,6 @@ int hour_of(const Dictionary& entry, const char* key, int hours_per_day) {
     if (!v.is_whole()) return -1;
     const int64_t h = v.as_int();
     return h >= 0 && h < hours_per_day ? int(h) : -1;
-}
-
-int hours_per_day() {
-    const GameClock* c = game_clock();
-    return c ? c->hours_per_day() : 24;
 }
 
 // A number of the kind's record: finite and at least `least` (else `bad`), or the default when missing.

@@ -20,6 +20,7 @@
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/village_manager.hpp"
 #include "systems/people/villager_spawner.hpp"
+#include "systems/rites/rite_support.hpp"
 #include "world/funeral_marker.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
@@ -29,15 +30,11 @@ namespace jv {
 
 namespace {
 
+using rite::live;
+using rite::hours_per_day;
+
 constexpr const char* WHO = "FuneralSystem";
 constexpr double DEFAULT_VILLAGER_PACE = 6.0;
-
-bool live(const Node* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
-
-int hours_per_day() {
-    const GameClock* clock = game_clock();
-    return clock ? std::max(clock->hours_per_day(), 1) : 24;
-}
 
 // Reads one key: missing (when required) or not a number logs and keeps the packaged value.
 struct Reader {

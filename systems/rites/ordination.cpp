@@ -22,6 +22,7 @@
 #include "systems/people/villager_spawner.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/rites/festival_activities.hpp"
+#include "systems/rites/rite_support.hpp"
 #include "world/pathfinding.hpp"
 #include "world/road_map.hpp"
 
@@ -31,33 +32,20 @@ using TS = TranslationServer;
 
 namespace {
 
+using rite::live;
+using rite::today;
+using rite::now;
+using rite::hours_per_day;
+using rite::fill;
+
 constexpr const char* WHO = "Ordination";
 constexpr const char* PATH = "era2.ordination";
-
-bool live(const Node* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
-
-int today() {
-    const GameClock* c = game_clock();
-    return c ? c->total_days : 0;
-}
-double now() {
-    const GameClock* c = game_clock();
-    return c ? c->absolute_hours() : 0.0;
-}
-int hours_per_day() {
-    const GameClock* c = game_clock();
-    return c ? c->hours_per_day() : 24;
-}
 
 void notify(const String& text, const char* category) {
     if (EventBus* b = bus()) b->notify(text, category);
 }
 void book(const String& text, const char* category) {
     if (EventBus* b = bus()) b->book_written.emit(text, category);
-}
-
-String fill(const String& text, const std::vector<std::pair<String, Variant>>& values) {
-    return TS::format(text, values);
 }
 
 bool thai() { return TS::language().rfind("th", 0) == 0; }
