@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/bench_world.hpp"
 #include "app/play_scene.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -32,20 +33,9 @@ namespace {
 
 using namespace jv;
 
-struct Game {
-    SceneTree tree;
-    NullRenderer renderer;
-    Viewport viewport{tree, &renderer, {1280, 720}};
-    Node* world = nullptr;
+struct Game : bench::PlayBench {
 
-    Game() {
-        logging::set_console(false, false);
-        const auto dir = std::filesystem::temp_directory_path() / "jorvane_bench_cards";
-        std::filesystem::create_directories(dir);
-        Paths::set_user_dir_override(dir.string());
-        create_services(tree.root());
-        PlayScene::prepare_new_game();
-        world = tree.root()->add_child(PlayScene::build());
+    Game() : PlayBench("jorvane_bench_cards") {
         if (auto* ev = world->get<EventSystem>(EventSystem::NODE_NAME))
             ev->set_extra_settings({{"random_chance_per_day", 0.0}, {"crisis_chance_per_day", 0.0}}, {});
         // The requests of these runs are the bench's own.

@@ -35,24 +35,13 @@ namespace {
 
 using namespace jv;
 
-struct Game {
-    SceneTree tree;
-    NullRenderer renderer;
-    Viewport viewport{tree, &renderer, {1280, 720}};
-    Node* world = nullptr;
+struct Game : bench::PlayBench {
     HUD* hud = nullptr;
     Inspector* inspector = nullptr;
     Building* sala = nullptr;
     String village;
 
-    Game() {
-        bench::use_packaged_data();
-        const auto dir = std::filesystem::temp_directory_path() / "jorvane_bench_inspector";
-        std::filesystem::create_directories(dir);
-        Paths::set_user_dir_override(dir.string());
-        create_services(tree.root());
-        PlayScene::prepare_new_game();
-        world = tree.root()->add_child(PlayScene::build());
+    Game() : PlayBench("jorvane_bench_inspector") {
         hud = dynamic_cast<HUD*>(world->get_node("HUD"));
         inspector = dynamic_cast<Inspector*>(hud->find_node("Inspector"));
         for (int i = 0; i < 20; ++i) tree.step(1.0 / 60.0);

@@ -27,22 +27,11 @@ namespace {
 
 using namespace jv;
 
-struct Game {
-    SceneTree tree;
-    NullRenderer renderer;
-    Viewport viewport{tree, &renderer, {1280, 720}};
-    Node* world = nullptr;
+struct Game : bench::PlayBench {
     MeritPopups* popups = nullptr;
     Camera* camera = nullptr;
 
-    Game() {
-        bench::use_packaged_data();
-        const auto dir = std::filesystem::temp_directory_path() / "jorvane_bench_overlay";
-        std::filesystem::create_directories(dir);
-        Paths::set_user_dir_override(dir.string());
-        create_services(tree.root());
-        PlayScene::prepare_new_game();
-        world = tree.root()->add_child(PlayScene::build());
+    Game() : PlayBench("jorvane_bench_overlay") {
         bench::lay_bench_temple(world);
         for (int i = 0; i < 40; ++i) tree.step(1.0 / 60.0);
         popups = dynamic_cast<MeritPopups*>(world->find_node(MeritPopups::NODE_NAME));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/bench_world.hpp"
 #include "agents/agent.hpp"
 #include "app/play_scene.hpp"
 #include "engine/core/log.hpp"
@@ -31,21 +32,10 @@ namespace {
 
 using namespace jv;
 
-struct Game {
-    SceneTree tree;
-    NullRenderer renderer;
-    Viewport viewport{tree, &renderer, {1280, 720}};
-    Node* world = nullptr;
+struct Game : bench::PlayBench {
     HUD* hud = nullptr;
 
-    Game() {
-        logging::set_console(false, false);
-        const auto dir = std::filesystem::temp_directory_path() / "jorvane_bench_play_panels";
-        std::filesystem::create_directories(dir);
-        Paths::set_user_dir_override(dir.string());
-        create_services(tree.root());
-        PlayScene::prepare_new_game();
-        world = tree.root()->add_child(PlayScene::build());
+    Game() : PlayBench("jorvane_bench_play_panels") {
         hud = dynamic_cast<HUD*>(world->get_node("HUD"));
         for (int i = 0; i < 40; ++i) tree.step(1.0 / 60.0);
         fill();

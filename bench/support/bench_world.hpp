@@ -4,14 +4,18 @@
 // cleared. Header only, so that every bench program stays one file.
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "app/play_scene.hpp"
 #include "app/world_scene.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/services.hpp"
 #include "systems/people/monk_manager.hpp"
@@ -54,6 +58,28 @@ struct BenchWorld {
     }
     BenchWorld(const BenchWorld&) = delete;
     BenchWorld& operator=(const BenchWorld&) = delete;
+};
+
+// The play scene at `size` on the null renderer: quiet logs, the packaged data, a user folder of its
+// own under the temp folder (named `folder`), the core services and a new game on the default map.
+// A bench's own set-up follows in its constructor.
+struct PlayBench {
+    SceneTree tree;
+    NullRenderer renderer;
+    Viewport viewport;
+    Node* world = nullptr;
+
+    explicit PlayBench(const char* folder, Vec2i size = {1280, 720}) : viewport(tree, &renderer, size) {
+        use_packaged_data();
+        const auto dir = std::filesystem::temp_directory_path() / folder;
+        std::filesystem::create_directories(dir);
+        Paths::set_user_dir_override(dir.string());
+        create_services(tree.root());
+        PlayScene::prepare_new_game();
+        world = tree.root()->add_child(PlayScene::build());
+    }
+    PlayBench(const PlayBench&) = delete;
+    PlayBench& operator=(const PlayBench&) = delete;
 };
 
 // The temple the people benchmarks live in, on the default map: founded at the gate (20, 45) with
