@@ -14,6 +14,7 @@
 #include "ui/cards/event_card.hpp"
 #include "ui/cards/request_card.hpp"
 #include "ui/hud/hud.hpp"
+#include "ui/tutorial/tutorial.hpp"
 
 namespace jv {
 
@@ -49,6 +50,8 @@ CardHolder* CardHarness::shown(const Node* world) {
 
 void CardHarness::add_play_screen(Node& world) {
     if (!world.get_node("HUD")) world.add_child(std::make_unique<HUD>());
+    // The lessons' first part would hold the clock: scenario runs keep them off.
+    if (auto* lessons = world.get<Tutorial>("HUD/Tutorial")) lessons->lessons_forced_off = true;
 }
 
 String CardHarness::first_button(const Node* world) {
