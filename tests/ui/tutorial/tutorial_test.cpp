@@ -265,16 +265,20 @@ TEST_F(TutorialTest, TutorialStepsCameraLookedNeedsAMoveAndAZoom) {
     cam->apply_settings();
     Tutorial* t = make_with(Array{step("camera", 1, Array{line("ก", "a", "camera_looked"), line("ข", "b")})});
     ASSERT_EQ(t->waited_goal(), "camera_looked");
-    const bool one_level = cam->pixel_sizes().size() <= 1;
-    if (!one_level) {
-        cam->step_zoom(cam->level_index() > 0 ? -1 : 1, cam->centre());
+    const Vec2 start = cam->centre();
+    if (cam->pixel_sizes().size() > 1) {
+        cam->set_centre(start + Vec2{60, 40});
+        step_frames(1);
+        EXPECT_EQ(t->waited_goal(), "camera_looked") << "panning alone";
+        cam->set_centre(start);
+        cam->step_zoom(cam->level_index() > 0 ? -1 : 1, {0, 0});
+        cam->set_centre(start);
         step_frames(1);
         EXPECT_EQ(t->waited_goal(), "camera_looked") << "zooming alone";
-        cam->step_zoom(cam->level_index() > 0 ? -1 : 1, {0, 0});
     }
-    cam->set_centre(cam->centre() + Vec2{60, 40});
+    cam->set_centre(start + Vec2{60, 40});
     step_frames(1);
-    EXPECT_TRUE(t->waited_goal().empty());
+    EXPECT_TRUE(t->waited_goal().empty()) << "both (or the move, with one zoom level)";
 }
 
 // ---- the lock ---------------------------------------------------------------------------------
