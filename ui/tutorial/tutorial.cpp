@@ -8,6 +8,12 @@
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event_key.hpp"
+#include "engine/input/input_event_mouse_button.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/gui.hpp"
+#include "engine/ui/line_edit.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
@@ -19,6 +25,7 @@
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/display_settings.hpp"
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/temple_boys.hpp"
 #include "systems/save/crash_report.hpp"
@@ -96,6 +103,37 @@ bool TutorialLock::has_point(Vec2 local) const {
     return over_control(point);
 }
 
+// ---- the filter -------------------------------------------------------------------------------
+
+TutorialFilter::TutorialFilter(Tutorial* owner) : Node("LockFilter"), _owner(owner) {}
+
+void TutorialFilter::ready() { set_process_input(true); }
+
+bool TutorialFilter::lets_through(const InputEvent& event) const {
+    if (!_owner->locked()) return true;
+    if (const auto* key = event.as<InputEventKey>()) {
+        if (!key->pressed) return true;
+        if (const Gui* gui = Gui::of(tree()); gui && dynamic_cast<const LineEdit*>(gui->focused())) return true;
+        if (key->keycode == Key::ENTER || key->keycode == Key::KP_ENTER || DisplaySettings::is_toggle_key(*key)) return true;
+        const InputMap& map = InputMap::shared();
+        for (const char* action : Tutorial::LOCK_KEYS)
+            if (map.is_action(event, action, true)) return true;
+        return _owner->waited_goal() == "speed_changed" && map.is_action(event, "speed_1", true);
+    }
+    if (const auto* button = event.as<InputEventMouseButton>()) {
+        if (button->button != MouseButton::LEFT || _owner->map_clicks_allowed()) return true;
+        const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr;
+        const float scale = vp ? vp->content_scale() : 1.0f;
+        return _owner->lock->over_control(button->position() / scale);
+    }
+    return true;
+}
+
+void TutorialFilter::input(const InputEvent& event) {
+    if (!lets_through(event))
+        if (SceneTree* t = tree()) t->set_input_as_handled();
+}
+
 // ---- creation ---------------------------------------------------------------------------------
 
 Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
@@ -104,6 +142,7 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     root->set_anchors_preset(LayoutPreset::FULL_RECT);
     root->set_mouse_filter(MouseFilter::IGNORE);
     lock = root->add_child(std::make_unique<TutorialLock>(this));
+    filter = add_child(std::make_unique<TutorialFilter>(this));
     keys = root->make_child<PanelContainer>("Keys");
     keys->set_mouse_filter(MouseFilter::IGNORE);
     keys->set_visible(false);
@@ -238,7 +277,7 @@ void Tutorial::exit_tree() {
 void Tutorial::_auto_start() {
     if (Node* screen = parent(); screen && (screen->get_node("MainMenu") || screen->get_node("MapSelect"))) return;
     if (SaveGame::loading() || !SaveGame::pending().empty()) return;
-    if (lessons_forced_off || !GameSettings::get_value(GameSettings::LESSONS, true).as_bool(true)) {
+    if (lessons_forced_off || lessons_off_for_run || !GameSettings::get_value(GameSettings::LESSONS, true).as_bool(true)) {
         finish();
         return;
     }

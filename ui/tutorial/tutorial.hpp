@@ -23,6 +23,7 @@
 namespace jv {
 
 class Button;
+class InputEvent;
 class Label;
 class PanelContainer;
 class Tutorial;
@@ -42,6 +43,21 @@ private:
     Tutorial* _owner;
     mutable std::vector<WeakRef<Control>> _controls;
     mutable double _built_at = -1.0;
+};
+
+// The lock's input filter, in the input pass ahead of the interface: while locked, key presses
+// that are not allowed and left clicks on the map that are not allowed are swallowed; everything
+// else (motion, wheel, other buttons, touch, key releases) goes on.
+class TutorialFilter : public Node {
+public:
+    explicit TutorialFilter(Tutorial* owner);
+    void ready() override;
+    void input(const InputEvent& event) override;
+    // Whether the event goes on (the filter's decision, without swallowing).
+    bool lets_through(const InputEvent& event) const;
+
+private:
+    Tutorial* _owner;
 };
 
 class Tutorial : public CanvasLayer, public SavedSection {
@@ -136,6 +152,8 @@ public:
     bool _step_about_dock = false;
     // Scenario runs over the play screen keep the lessons off (their clock must run).
     bool lessons_forced_off = false;
+    // The same for every overlay of the run (the gallery's pictures that are not about the lessons).
+    static inline bool lessons_off_for_run = false;
 
     Control* root = nullptr;
     PanelContainer* keys = nullptr;
@@ -145,6 +163,7 @@ public:
     Control* shade = nullptr;
     Control* highlight = nullptr;
     TutorialLock* lock = nullptr;
+    TutorialFilter* filter = nullptr;
     Label* speaker = nullptr;
     Label* line = nullptr;
     Label* task = nullptr;
@@ -155,6 +174,7 @@ public:
 
 private:
     friend class TutorialLock;
+    friend class TutorialFilter;
     Node* _world() const;
     void _auto_start();
     void _after_load();

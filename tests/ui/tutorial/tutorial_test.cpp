@@ -45,6 +45,7 @@ class TutorialTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
+        Tutorial::lessons_off_for_run = false;
         start_world();
         _saved_data = data()->tutorial;
         events().tutorial_part1_done.connect([this] { ++done_sent; });
