@@ -7,6 +7,11 @@
 
 #include "buildings/building.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event_key.hpp"
+#include "engine/input/input_event_mouse_button.hpp"
+#include "engine/input/input_event_mouse_wheel.hpp"
+#include "engine/input/input_event_touch.hpp"
+#include "engine/input/input_map.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
@@ -312,6 +317,53 @@ TEST_F(TutorialTest, TutorialLockTakesClicksOnControlsButNotOnTargetsOrTheMap) {
     EXPECT_FALSE(t->map_clicks_allowed());
     t->tutorial_button();
     EXPECT_FALSE(t->lock->has_point(Vec2{20, 20} - at)) << "minimized: unlocked";
+}
+
+TEST_F(TutorialTest, TutorialLockTheFilterLetsTheMapViewAndTheAllowedKeysThrough) {
+    if (!InputMap::shared().has_action("speed_1")) InputMap::shared().action_add_key("speed_1", Keycode('1'));
+    Node* hud = world()->add_child(std::make_unique<Node>("HUD"));
+    auto* layer = hud->add_child(std::make_unique<CanvasLayer>("Panels", 5));
+    auto* panel = layer->add_child(std::make_unique<Button>("Panel", "x"));
+    panel->set_position({10, 10});
+    panel->set_size({50, 30});
+    Tutorial* t = make_with(Array{step("speed", 1, Array{line("ก", "a", "speed_changed")}),
+                                  step("kuti", 1, Array{line("ข", "b", "placed:kuti")})});
+    ASSERT_TRUE(t->locked());
+    const InputEventKey enter(Key::ENTER, true), escape(Key::ESCAPE, true), x(Keycode('x'), true),
+        x_up(Keycode('x'), false), one(Keycode('1'), true);
+    const InputEventMouseButton left_map(MouseButton::LEFT, true, {400, 300}), left_up(MouseButton::LEFT, false, {400, 300}),
+        left_panel(MouseButton::LEFT, true, {20, 20}), right(MouseButton::RIGHT, true, {400, 300});
+    const InputEventMouseWheel wheel({0, 1}, {400, 300});
+    const InputEventTouch touch(0, TouchPhase::DOWN, {400, 300});
+    struct Case {
+        const char* what;
+        const InputEvent* event;
+        bool through;
+    } cases[] = {
+        {"Enter", &enter, true},
+        {"Escape", &escape, true},
+        {"another key", &x, false},
+        {"a key release", &x_up, true},
+        {"speed 1 while the speed is asked for", &one, true},
+        {"a left click on the map", &left_map, false},
+        {"a left release on the map", &left_up, false},
+        {"a left click on a control (the lock decides)", &left_panel, true},
+        {"a right click", &right, true},
+        {"the wheel", &wheel, true},
+        {"a touch", &touch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(t->filter->lets_through(*c.event), c.through);
+    }
+    finish_typing(t);
+    game_clock()->set_speed_index(1);
+    ASSERT_EQ(t->waited_goal(), "placed:kuti");
+    EXPECT_FALSE(t->filter->lets_through(one)) << "speed 1 only while the speed is asked for";
+    EXPECT_FALSE(t->filter->lets_through(left_map)) << "no build tool in hand";
+    t->skip();
+    EXPECT_TRUE(t->filter->lets_through(x));
+    EXPECT_TRUE(t->filter->lets_through(left_map));
 }
 
 // ---- the saved section --------------------------------------------------------------------------
