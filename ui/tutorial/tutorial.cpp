@@ -123,8 +123,12 @@ bool TutorialFilter::lets_through(const InputEvent& event) const {
     if (const auto* button = event.as<InputEventMouseButton>()) {
         if (button->button != MouseButton::LEFT || _owner->map_clicks_allowed()) return true;
         const Viewport* vp = tree() ? Viewport::of(tree()) : nullptr;
-        const float scale = vp ? vp->content_scale() : 1.0f;
-        return _owner->lock->over_control(button->position() / scale);
+        const Vec2 point = button->position() / (vp ? vp->content_scale() : 1.0f);
+        // An open target counts even before the list of controls has caught up with it (a card
+        // shown a moment ago).
+        for (const WeakRef<Control>& ref : _owner->open_targets())
+            if (const Control* c = ref.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point)) return true;
+        return _owner->lock->over_control(point);
     }
     return true;
 }
@@ -406,7 +410,9 @@ void Tutorial::_show_line() {
     _line_goal.clear();
     const String goal = l.get_string("goal");
     if (mode == Mode::LINES && !goal.empty() && !goal_met(goal)) {
-        if (step_index >= 0 && _lesson.empty() && !goal_reachable(goal)) {
+        // In part 1 the lock leaves no way to a window or a village's alms count.
+        const bool locked_away = in_part1() && (begins(goal, "opened:") || goal == "alms_changed");
+        if (step_index >= 0 && _lesson.empty() && (!goal_reachable(goal) || locked_away)) {
             warn_once("step " + _step().get_string("id", std::to_string(step_index)) + " line " +
                       std::to_string(_line_index) + ": no event reaches the goal \"" + goal + "\"; shown as a plain line");
         } else {
@@ -714,6 +720,12 @@ void Tutorial::_work_out_targets() {
         const String hl = _step().get_string("highlight");
         if (begins(hl, "zone:")) add("Zone_" + hl.substr(5));
         add("Card_" + id);
+        // A building gathered behind a group card is reached through that card and left by its Back.
+        const DataDB* db = data();
+        if (const String group = db ? db->buildings.get_dict(id).get_string("group") : String(); !group.empty()) {
+            add("GroupCard_" + group);
+            add("Back_" + group);
+        }
         if (Touch::is_mobile()) add("PlaceBarPanel");
     } else if (_line_goal == "speed_changed") {
         add("Speed_1");

@@ -239,7 +239,8 @@ TEST_F(TutorialTest, TutorialStepsSpeedChangedComesOnlyFromThePlayer) {
 }
 
 TEST_F(TutorialTest, TutorialStepsAGoalNoEventReachesShowsAsAPlainLine) {
-    for (const char* goal : {"era_day:3", "side_gate", "nonsense"}) {
+    // Polling goals, unknown ones, and in part 1 the goals the lock leaves no way to.
+    for (const char* goal : {"era_day:3", "side_gate", "nonsense", "opened:calendar", "alms_changed"}) {
         SCOPED_TRACE(goal);
         if (Node* hud = world()->get_node("HUD")) hud->queue_free();
         step_frames(1);
@@ -364,6 +365,32 @@ TEST_F(TutorialTest, TutorialLockTheFilterLetsTheMapViewAndTheAllowedKeysThrough
     t->skip();
     EXPECT_TRUE(t->filter->lets_through(x));
     EXPECT_TRUE(t->filter->lets_through(left_map));
+}
+
+TEST_F(TutorialTest, TutorialLockGroupedBuildingsOpenTheirGroupCardAndFreshTargetsCount) {
+    Node* hud = world()->add_child(std::make_unique<Node>("HUD"));
+    auto* layer = hud->add_child(std::make_unique<CanvasLayer>("Panels", 5));
+    for (const char* name : {"GroupCard_trees", "Back_trees", "Card_tree_large", "Card_kuti"})
+        layer->add_child(std::make_unique<Button>(name, "x"));
+    Tutorial* t = make_with(Array{step("tree", 1, Array{line("ก", "a", "placed:tree_large")}),
+                                  step("speed", 1, Array{line("ข", "b"), line("ค", "c", "speed_changed")})});
+    std::set<String> names;
+    for (const auto& ref : t->open_targets())
+        if (ref.get()) names.insert(ref.get()->name());
+    EXPECT_EQ(names, (std::set<String>{"GroupCard_trees", "Back_trees", "Card_tree_large"}));
+    place("tree_large", Vec2i{40, 40});
+    // A target that came after the lock last looked at the controls still takes its click.
+    ASSERT_EQ(t->step_index, 1);
+    const InputEventMouseButton click(MouseButton::LEFT, true, {610, 20});
+    ASSERT_FALSE(t->box->global_rect().has_point({610, 20})) << t->box->global_rect().position.x << "," << t->box->global_rect().position.y;
+    EXPECT_FALSE(t->filter->lets_through(click));
+    auto* speed_button = layer->add_child(std::make_unique<Button>("Speed_1", "1"));
+    speed_button->set_position({600, 10});
+    speed_button->set_size({50, 30});
+    finish_typing(t);
+    t->advance();
+    ASSERT_EQ(t->waited_goal(), "speed_changed");
+    EXPECT_TRUE(t->filter->lets_through(click));
 }
 
 // ---- the saved section --------------------------------------------------------------------------
