@@ -18,6 +18,7 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/margin_container.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "services/data_db.hpp"
 #include "services/event_bus.hpp"
@@ -151,7 +152,10 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     keys->set_mouse_filter(MouseFilter::IGNORE);
     keys->set_visible(false);
     Cards::paper(keys);
-    keys_label = keys->make_child<Label>("KeysLabel");
+    auto* keys_pad = keys->make_child<MarginContainer>("Pad");
+    keys_pad->set_margins(0, 6, 0, 0);
+    keys_pad->set_mouse_filter(MouseFilter::IGNORE);
+    keys_label = keys_pad->make_child<Label>("KeysLabel");
     keys_label->set_mouse_filter(MouseFilter::IGNORE);
     shade = root->make_child<Control>("Shade");
     shade->set_mouse_filter(MouseFilter::IGNORE);
@@ -164,7 +168,10 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     Cards::paper(box);
     box->add_to_group(BOX_GROUP);
     box->set_visible(false);
-    auto* column = box->make_child<VBoxContainer>("Column");
+    auto* pad = box->make_child<MarginContainer>("Pad");
+    pad->set_margins(0, 8, 0, 0);
+    pad->set_mouse_filter(MouseFilter::IGNORE);
+    auto* column = pad->make_child<VBoxContainer>("Column");
     auto* head = column->make_child<HBoxContainer>("Head");
     speaker = head->make_child<Label>("Speaker");
     speaker->set_h_size_flags(SizeFlags::EXPAND_FILL);
@@ -247,6 +254,13 @@ Node* Tutorial::_world() const {
 
 void Tutorial::ready() {
     set_process(true);
+    set_process_unhandled_input(true);
+    // A left click on the box is the same as Next.
+    box->gui_input.connect(this, [this](const InputEventRef& e) {
+        const auto* b = e ? e->as<InputEventMouseButton>() : nullptr;
+        if (b && b->pressed && b->button == MouseButton::LEFT && next_button->is_visible() && !next_button->is_disabled())
+            advance();
+    });
     if (EventBus* b = bus()) {
         _links.push_back(b->tutorial_requested.connect(this, [this] { tutorial_button(); }));
         _links.push_back(b->temple_founded.connect(this, [this] {
@@ -535,6 +549,10 @@ void Tutorial::_place_box() {
     if (Node* world = _world())
         if (auto* dock = world->get<BuildMenu>(BuildMenu::NODE_NAME); dock)
             bottom = std::min(bottom, dock->top_y() - 4.0f);
+    // The keys chip stands at the top, in the middle (the founding panel goes below it).
+    const Vec2 chip = keys->minimum_size();
+    keys->set_position({std::floor((screen.x - chip.x) / 2.0f), 6.0f});
+    keys->set_size(chip);
     box->set_position({screen.x - size.x - 12.0f, std::max(0.0f, bottom - size.y)});
     box->set_size(size);
     figure->set_position({box->position().x - 68.0f, box->position().y + size.y - 80.0f});
@@ -746,6 +764,15 @@ bool Tutorial::in_part1() const {
 }
 
 bool Tutorial::needs_dock() const { return !box || !box->is_visible_in_tree() || _step_about_dock; }
+
+void Tutorial::unhandled_input(const InputEvent& event) {
+    const auto* key = event.as<InputEventKey>();
+    if (!key || !key->pressed || key->echo || key->modifiers.alt) return;
+    if (key->keycode != Key::ENTER && key->keycode != Key::KP_ENTER) return;
+    if (!box->is_visible_in_tree()) return;
+    advance();
+    if (SceneTree* t = tree()) t->set_input_as_handled();
+}
 
 // ---- every frame ------------------------------------------------------------------------------
 

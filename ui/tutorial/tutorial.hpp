@@ -82,6 +82,8 @@ public:
     void ready() override;
     void exit_tree() override;
     void process(double delta) override;
+    // Enter that no control took, while the box shows, advances.
+    void unhandled_input(const InputEvent& event) override;
 
     // ---- the engine ----
     void start();

@@ -148,8 +148,8 @@ TEST_F(TutorialTest, TutorialEngineAdvanceFinishesTypingThenGoesOnThroughTheStep
     t->advance();
     EXPECT_FALSE(t->typing());
     EXPECT_EQ(t->line->text(), "One") << "the first press only shows the whole line";
-    t->advance();
-    EXPECT_EQ(t->line->text(), "สอง") << "no English text: the Thai one";
+    t->unhandled_input(InputEventKey(Key::ENTER, true));
+    EXPECT_EQ(t->line->text(), "สอง") << "Enter goes on; no English text: the Thai one";
     finish_typing(t);
     t->advance();
     EXPECT_EQ(t->step_index, 2) << "a step with no lines is passed over";
