@@ -48,10 +48,10 @@ CardHolder* CardHarness::shown(const Node* world) {
     return nullptr;
 }
 
-void CardHarness::add_play_screen(Node& world) {
+void CardHarness::add_play_screen(Node& world, bool lessons) {
     if (!world.get_node("HUD")) world.add_child(std::make_unique<HUD>());
-    // The lessons' first part would hold the clock: scenario runs keep them off.
-    if (auto* lessons = world.get<Tutorial>("HUD/Tutorial")) lessons->lessons_forced_off = true;
+    // The lessons' first part would hold the clock: scenario runs keep them off unless asked.
+    if (auto* tutorial = world.get<Tutorial>("HUD/Tutorial")) tutorial->lessons_forced_off = !lessons;
 }
 
 String CardHarness::first_button(const Node* world) {
