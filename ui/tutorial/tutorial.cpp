@@ -81,8 +81,12 @@ void TutorialLock::rebuild() const {
     while (!todo.empty()) {
         Node* n = todo.back();
         todo.pop_back();
-        if (auto* c = dynamic_cast<Control*>(n); c && c != this && c->mouse_filter() != MouseFilter::IGNORE)
-            _controls.emplace_back(c);
+        auto* c = dynamic_cast<Control*>(n);
+        // A control hidden now (a card that may open) is asked afresh at every hit test.
+        if (c && c != this && c->mouse_filter() != MouseFilter::IGNORE)
+            _controls.push_back({WeakRef<Control>(c), c->global_rect(), !c->is_visible_in_tree()});
+        // The map's own drawings (walkers, buildings) hold no interface controls.
+        if (!c && n != world && dynamic_cast<CanvasItem*>(n)) continue;
         for (Node* k : n->children())
             if (k != this) todo.push_back(k);
     }
@@ -91,8 +95,12 @@ void TutorialLock::rebuild() const {
 bool TutorialLock::over_control(Vec2 point) const {
     SceneTree* t = tree();
     if (_built_at < 0.0 || (t && t->elapsed() - _built_at > Tutorial::LOCK_LOOK_SECONDS)) rebuild();
-    for (const WeakRef<Control>& ref : _controls)
-        if (const Control* c = ref.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point)) return true;
+    // The rectangles as they stood at the walk pick the candidates; a candidate still there and
+    // visible is asked again.
+    for (const Seen& seen : _controls)
+        if (seen.hidden || seen.rect.has_point(point))
+            if (const Control* c = seen.control.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point))
+                return true;
     return false;
 }
 

@@ -41,7 +41,12 @@ public:
 
 private:
     Tutorial* _owner;
-    mutable std::vector<WeakRef<Control>> _controls;
+    struct Seen {
+        WeakRef<Control> control;
+        Rect2 rect;
+        bool hidden = false;
+    };
+    mutable std::vector<Seen> _controls;
     mutable double _built_at = -1.0;
 };
 
@@ -122,6 +127,8 @@ public:
     // The controls that stay usable while locked (worked out with each line).
     const std::vector<WeakRef<Control>>& open_targets() const { return _targets; }
     bool map_clicks_allowed() const;
+    // Works the open targets out again for the line on screen.
+    void _work_out_targets();
     bool typing() const { return _typed < _line_length; }
 
     // ---- the saved section ----
@@ -184,7 +191,6 @@ private:
     void _show_line();
     void _lines_end();
     void _wait_for(const Dictionary& line);
-    void _work_out_targets();
     void _look(const String& how);
     void _hold();
     void _release();
