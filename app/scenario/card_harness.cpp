@@ -14,6 +14,7 @@
 #include "ui/cards/event_card.hpp"
 #include "ui/cards/request_card.hpp"
 #include "ui/hud/hud.hpp"
+#include "ui/tutorial/tutorial.hpp"
 
 namespace jv {
 
@@ -47,8 +48,10 @@ CardHolder* CardHarness::shown(const Node* world) {
     return nullptr;
 }
 
-void CardHarness::add_play_screen(Node& world) {
+void CardHarness::add_play_screen(Node& world, bool lessons) {
     if (!world.get_node("HUD")) world.add_child(std::make_unique<HUD>());
+    // The lessons' first part would hold the clock: scenario runs keep them off unless asked.
+    if (auto* tutorial = world.get<Tutorial>("HUD/Tutorial")) tutorial->lessons_forced_off = !lessons;
 }
 
 String CardHarness::first_button(const Node* world) {

@@ -27,7 +27,7 @@ public:
     // The holder with a card on show, or none.
     static CardHolder* shown(const Node* world);
     // Adds the play screen to a world just made.
-    static void add_play_screen(Node& world);
+    static void add_play_screen(Node& world, bool lessons = false);
     // A click at the centre of the shown card's button of that name: "" when done, else why not
     // ("no_card", "no_button", "hidden", "disabled").
     static String press(SceneTree& tree, const Node* world, const String& name);

@@ -52,7 +52,7 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     for (const auto& [key, value] : d) {
         const String k = key.as_string(String());
         if (k != "map" && k != "seed" && k != "days" && k != "speed" && k != "actions" && k != "events" &&
-            k != "play_screen" && k != "cards" && k.rfind('_', 0) != 0)
+            k != "play_screen" && k != "cards" && k != "lessons" && k.rfind('_', 0) != 0)
             return refuse("unknown field \"" + k + "\"");
     }
     if (d.has("map")) {
@@ -78,6 +78,11 @@ ScenarioFile ScenarioFile::parse(std::string_view text) {
     if (d.has("play_screen")) {
         if (!d.get("play_screen").is_bool()) return refuse("\"play_screen\" must be true or false");
         f.play_screen = d.get_bool("play_screen");
+    }
+    if (d.has("lessons")) {
+        if (!d.get("lessons").is_bool()) return refuse("\"lessons\" must be true or false");
+        if (!f.play_screen) return refuse("\"lessons\" needs \"play_screen\": true");
+        f.lessons = d.get_bool("lessons");
     }
     if (d.has("cards")) {
         if (d.get_string("cards") != "first") return refuse("\"cards\" must be \"first\"");
@@ -147,6 +152,7 @@ String ScenarioFile::to_json() const {
     d.set("speed", speed);
     if (!events.empty()) d.set("events", events);
     if (play_screen) d.set("play_screen", true);
+    if (lessons) d.set("lessons", true);
     if (!cards.empty()) d.set("cards", cards);
     Array list;
     for (const ScenarioAction& a : actions) list.push_back(a.args);

@@ -6,7 +6,8 @@
 // run without a player never waits on an event card.
 // "play_screen": true builds the world with the play screen over it, so events, requests and
 // story cards open their cards as for a player; "cards": "first" then answers every card shown
-// with its first enabled choice or option, its OK or its main button.
+// with its first enabled choice or option, its OK or its main button. The play screen's lessons
+// stay off (their first part would hold the clock) unless "lessons": true.
 // "map" defaults to the data's default map, "seed" to 1, "speed" to -1 (the fastest); day 0 is the
 // start day. Actions run in file order once the clock has reached their time, so their times must
 // never go back. Reading checks everything before anything runs: a file that fails the check is
@@ -37,6 +38,7 @@ struct ScenarioFile {
     int speed = -1;
     String events;  // "" or "first"
     bool play_screen = false;
+    bool lessons = false;  // with the play screen: the lessons run (their first part holds the clock)
     String cards;  // "" or "first" (with the play screen)
     std::vector<ScenarioAction> actions;
     String error;  // set when the file was refused

@@ -194,7 +194,7 @@ bool ScenarioRunner::start() {
 void ScenarioRunner::_make_world() {
     _world = _tree->root()->add_child(WorldScene::build());
     // Every world of a run with the play screen gets it, the rebuilt ones too.
-    if (_file.play_screen) CardHarness::add_play_screen(*_world);
+    if (_file.play_screen) CardHarness::add_play_screen(*_world, _file.lessons);
     // The play screen adds its own save node; a bare world gets one here.
     if (!_world->get_node("HUD") && !_world->get_node(SaveGame::NODE_NAME)) _world->make_child<SaveGame>();
     if (EventBus* b = bus()) {

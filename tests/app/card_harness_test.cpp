@@ -11,6 +11,7 @@
 #include "engine/core/node.hpp"
 #include "tests/support/test_env.hpp"
 #include "ui/cards/card_holder.hpp"
+#include "ui/tutorial/tutorial.hpp"
 
 namespace jv {
 namespace {
@@ -39,9 +40,16 @@ TEST_F(CardHarnessTest, TheKeysAreCheckedAndThePlayScreenStandsOverEveryWorldOfT
     EXPECT_NE(ScenarioFile::parse(R"({"days": 1, "play_screen": 1})").error.find("true or false"), String::npos);
     EXPECT_NE(ScenarioFile::parse(R"({"days": 1, "play_screen": true, "cards": "all"})").error.find("\"first\""),
               String::npos);
+    EXPECT_NE(ScenarioFile::parse(R"({"days": 1, "lessons": true})").error.find("play_screen"), String::npos);
+    EXPECT_NE(ScenarioFile::parse(R"({"days": 1, "play_screen": true, "lessons": 1})").error.find("true or false"),
+              String::npos);
     const ScenarioFile f = ScenarioFile::parse(R"({"days": 1, "play_screen": true, "cards": "first"})");
     ASSERT_TRUE(f.ok()) << f.error;
     EXPECT_TRUE(ScenarioFile::parse(f.to_json()).play_screen);
+    EXPECT_FALSE(f.lessons);
+    const ScenarioFile with_lessons = ScenarioFile::parse(R"({"days": 1, "play_screen": true, "lessons": true})");
+    ASSERT_TRUE(with_lessons.ok()) << with_lessons.error;
+    EXPECT_TRUE(ScenarioFile::parse(with_lessons.to_json()).lessons);
 
     ScenarioRunner run(ScenarioFile::parse(R"({"map": "beta", "days": 1, "play_screen": true, "actions": [
         {"at": [0, 0], "do": "found", "cell": [20, 45], "camp": [22, 43]},
@@ -50,6 +58,9 @@ TEST_F(CardHarnessTest, TheKeysAreCheckedAndThePlayScreenStandsOverEveryWorldOfT
     ASSERT_EQ(run.run(), 0) << run.message();
     ASSERT_NE(run.world()->get_node("HUD"), nullptr) << "the rebuilt world has it too";
     EXPECT_EQ(count_named(run.world(), "HUD"), 1);
+    auto* lessons = run.world()->get<Tutorial>("HUD/Tutorial");
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_TRUE(lessons->lessons_forced_off) << "the lessons' hold would stall the run's clock";
     EXPECT_EQ(count_named(run.world(), "SaveGame"), 1);
     EXPECT_EQ(CardHarness::holders(run.world()).size(), 4u);
     EXPECT_EQ(StateDump::at(run.dump(), "cards.open"), Variant(false));

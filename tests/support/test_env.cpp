@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/io/paths.hpp"
+#include "ui/tutorial/tutorial.hpp"
 
 namespace jv::test {
 
@@ -23,9 +24,13 @@ void JorvaneTest::SetUp() {
     _user = std::make_unique<TempDir>();
     Paths::set_user_dir_override(_user->path());
     _log = std::make_unique<LogCapture>();
+    // The play screen's tests drive its clock and panels themselves: the lessons' first part would
+    // hold the one and lock the other. The lessons' own tests let them start.
+    Tutorial::lessons_off_for_run = true;
 }
 
 void JorvaneTest::TearDown() {
+    Tutorial::lessons_off_for_run = false;
     _log.reset();
     Paths::set_user_dir_override("");
     _user.reset();

@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/viewport.hpp"
 #include "gallery_pages.hpp"
+#include "ui/tutorial/tutorial.hpp"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--list") {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The pictures show the play screen as it stands, without the lessons' box and clock hold.
+    jv::Tutorial::lessons_off_for_run = true;
     jv::AppOptions options;
     options.headless = true;
     options.frames = page->frames;
