@@ -149,10 +149,12 @@ TEST(TextKeysTest, EveryKeyInTheCodeHasBothTexts) {
     const size_t th = column("th"), en = column("en");
     ASSERT_GT(th, 0u) << "no \"th\" column";
     ASSERT_GT(en, 0u) << "no \"en\" column";
-    std::set<std::string> complete;
+    std::set<std::string> complete, seen;
     for (size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
         if (row.size() > std::max(th, en) && !row[th].empty() && !row[en].empty()) complete.insert(row[0]);
+        // Rows added on two branches merge side by side: a key twice would keep only one text.
+        if (!row.empty() && !row[0].empty()) EXPECT_TRUE(seen.insert(row[0]).second) << "text key " << row[0] << " twice";
     }
 
     namespace fs = std::filesystem;
