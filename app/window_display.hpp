@@ -2,7 +2,7 @@
 // WindowDisplay: the display settings' target over the real window and main loop. Without a
 // window (a headless run) it reports no display and changes nothing.
 
-#include "systems/display_target.hpp"
+#include "systems/display_settings.hpp"
 
 namespace jv {
 

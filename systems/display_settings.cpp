@@ -11,7 +11,6 @@
 #include "engine/render/canvas_item.hpp"
 #include "services/game_settings.hpp"
 #include "services/touch.hpp"
-#include "systems/display_target.hpp"
 
 namespace jv {
 

@@ -9,7 +9,6 @@
 #include "engine/render/canvas_item.hpp"
 #include "services/game_settings.hpp"
 #include "systems/display_settings.hpp"
-#include "systems/display_target.hpp"
 #include "tests/support/test_env.hpp"
 
 namespace jv::test {
