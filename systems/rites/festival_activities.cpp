@@ -791,8 +791,11 @@ void FestivalActivities::_started_notice() {
     if (!b || !_is_open()) return;
     const Building* sala = _open.sala.get();
     const String place = sala && data() ? data()->building_name(sala->building_id()) : String();
-    const char* key = start_key(_open.kind);
-    if (!key) return;
+    const char* kind_key = start_key(_open.kind);
+    if (!kind_key) return;
+    // A single monk has a wording of his own where the language needs one ("_ONE").
+    String key = kind_key;
+    if (_open.monks == 1 && TranslationServer::has(TranslationServer::locale(), key + "_ONE")) key += "_ONE";
     b->notify(TranslationServer::format(TranslationServer::tr(key),
                                         {{"activity", _open.name},
                                          {"place", place},

@@ -266,5 +266,27 @@ TEST_F(FestivalSceneKindsTest, CandleProcessionWithNoWayHomeSendsItsPeopleAsVisi
                                                          {"people", 0}}));
 }
 
+TEST_F(FestivalSceneKindsTest, ASingleMonkHasTheNoticeOfOne) {
+    // English tells one monk from many; the Thai wording is the same for both.
+    const String was = TranslationServer::locale();
+    TranslationServer::set_locale("en");
+    sala();
+    monks(1);
+    without_visitor_plan();
+    set_kind("wian_thian", Dictionary{{"people_base", 2}, {"people_max", 2}, {"candles", true}});
+    scenes().gather(entry("wian_thian", 9, 10));
+    clock().hour = 10;
+    scenes().begin(entry("wian_thian", 9, 10));
+    ASSERT_EQ(scenes().scene().get_int("monks"), 1);
+    const std::vector<std::pair<String, Variant>> words{{"activity", scenes().scene().get_string("name")},
+                                                        {"place", db().building_name("sala_small")},
+                                                        {"monks", 1},
+                                                        {"people", 2}};
+    EXPECT_EQ(notices.back(), fmt("FEST_SCENE_START_WIAN_THIAN_ONE", words));
+    EXPECT_NE(TranslationServer::tr_in("en", "FEST_SCENE_START_WIAN_THIAN_ONE"),
+              TranslationServer::tr_in("en", "FEST_SCENE_START_WIAN_THIAN"));
+    TranslationServer::set_locale(was);
+}
+
 }  // namespace
 }  // namespace jv::test
