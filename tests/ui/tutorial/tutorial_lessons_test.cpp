@@ -10,6 +10,9 @@
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event_key.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/input/key.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/grid_container.hpp"
@@ -30,6 +33,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/open_query.hpp"
 #include "ui/tutorial/tutorial.hpp"
+#include "view/calm_overlay.hpp"
 
 namespace jv::test {
 namespace {
@@ -205,6 +209,45 @@ TEST_F(LessonsTest, TutorialLessonsWaitForThePartAndTheSettingAndStartOneAtATime
     EXPECT_TRUE(t->_said.has("lesson:b")) << "Skip counts as said";
     EXPECT_EQ(t->mode, Mode::OFF);
     EXPECT_FALSE(t->box->is_visible());
+}
+
+TEST_F(LessonsTest, TutorialLessonsTheirCallersCheckThem) {
+    use("lessons", Array{lesson("a", "era:1", Array{line("ก", "A")})});
+    Tutorial* t = make();
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+        bool starts;
+    } cases[] = {
+        {"requests changed", [&] { events().requests_changed.emit(Array{}); }, true},
+        {"a stage done", [&] { events().building_stage_done.emit(BuildingEvent(), 1); }, true},
+        {"the era changed, at the frame's end", [&] { events().era_changed.emit(1); step_frames(1); }, true},
+        {"the hourly check in the first era", [&] { goals().era = 1; t->check_era2(); }, false},
+        {"an hour in the second era", [&] { goals().era = 2; events().hour_passed.emit(9); }, true},
+        {"all goals met in the second era", [&] { events().era_progress_changed.emit(2, Array{}, true); }, true},
+        {"a load, at the frame's end", [&] { events().game_loaded.emit(); step_frames(1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->_said.clear();
+        c.cause();
+        EXPECT_EQ(t->in_lesson(), c.starts);
+        if (t->in_lesson()) t->skip();
+    }
+}
+
+TEST_F(LessonsTest, TutorialLessonsTheAccessMapKeyPassesTheLockWhileItIsAsked) {
+    InputMap& keys = InputMap::shared();
+    if (!keys.has_action(CalmOverlay::ACCESS_ACTION)) keys.action_add_key(CalmOverlay::ACCESS_ACTION, Key::letter('p'));
+    use("lessons", Array{lesson("a", "era:1", Array{line("ก", "A", "map:access"), line("ข", "B", "side_gate")})});
+    Tutorial* t = make();
+    t->check_lessons();
+    ASSERT_TRUE(t->locked());
+    const InputEventKey p(Key::letter('p'), true);
+    EXPECT_TRUE(t->filter->lets_through(p));
+    t->goal_reached("map:access");
+    ASSERT_EQ(t->waited_goal(), "side_gate");
+    EXPECT_FALSE(t->filter->lets_through(p)) << "only while the access map is asked for";
 }
 
 TEST_F(LessonsTest, TutorialLessonsCardsHoldThemBackAndTheRequestCardIsClosed) {
