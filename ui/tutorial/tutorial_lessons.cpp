@@ -555,6 +555,7 @@ void Tutorial::_fill_menu() {
         auto* b = lessons->make_child<Button>(name, title);
         b->set_text_alignment(TextAlign::LEFT);
         b->set_focus_mode(FocusMode::NONE);
+        b->set_h_size_flags(SizeFlags::EXPAND_FILL);
         Fonts::sized(b, Fonts::CAPTION);
         b->pressed.connect(this, [this, index] { replay(index); });
     };
