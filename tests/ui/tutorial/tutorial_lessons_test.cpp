@@ -573,6 +573,19 @@ TEST_F(LessonsTest, TutorialQuestLinesWithNoTextInEitherLanguageAreNotQueued) {
     EXPECT_EQ(t->_lines.size(), 1u) << "only the lines with a text";
 }
 
+TEST_F(LessonsTest, TutorialQuestLinesAreSaidWithTheLessonsOff) {
+    use("moments", Array{moment_rec("event_done", Array{line("ก", "A")})});
+    ASSERT_TRUE(GameSettings::set_value(GameSettings::LESSONS, false));
+    Tutorial* t = make();
+    ASSERT_TRUE(t->part1_over);
+    EXPECT_FALSE(t->moment("event_done"));
+    EXPECT_TRUE(t->_said.empty());
+    events().quest_started.emit(Dictionary{{"id", "q"}, {"lines", Array{line("เริ่ม", "Begin")}}});
+    EXPECT_EQ(t->mode, Mode::REPLAY);
+    EXPECT_EQ(shown(t), "Begin");
+    EXPECT_FALSE(t->hide_button->is_visible()) << "no Hide in a replay";
+}
+
 TEST_F(LessonsTest, TutorialQuestLinesSetAsideLineFillsTheTitle) {
     data()->quests.set("set_aside_line", Dictionary{{"th", "พัก \"{title}\""}, {"en", "Rest \"{title}\""}, {"pose", "calm"}});
     const Dictionary l = Tutorial::set_aside_line(Dictionary{{"title_th", "กุฏิ"}, {"title_en", "Kutis"}});
