@@ -17,6 +17,7 @@
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/grid_container.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/margin_container.hpp"
 #include "engine/ui/panel_container.hpp"
@@ -127,6 +128,7 @@ bool TutorialFilter::lets_through(const InputEvent& event) const {
         const InputMap& map = InputMap::shared();
         for (const char* action : Tutorial::LOCK_KEYS)
             if (map.is_action(event, action, true)) return true;
+        if (_owner->waited_goal() == "map:access" && map.is_action(event, "toggle_access_overlay", true)) return true;
         return _owner->waited_goal() == "speed_changed" && map.is_action(event, "speed_1", true);
     }
     if (const auto* button = event.as<InputEventMouseButton>()) {
@@ -188,7 +190,7 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     line = column->make_child<Label>("Line");
     line->set_autowrap(true);
     line->set_custom_minimum_size({250, 0});
-    lessons = column->make_child<Control>("Lessons");
+    lessons = column->make_child<GridContainer>("Lessons", 2);
     lessons->set_visible(false);
     auto* foot = column->make_child<HBoxContainer>("Foot");
     skip_button = foot->make_child<Button>("SkipButton", TranslationServer::tr("TUTORIAL_SKIP"));
@@ -290,6 +292,7 @@ void Tutorial::ready() {
             });
         }));
     }
+    _connect_lessons();
     if (SceneTree* t = tree()) t->call_deferred([ref = WeakRef<Tutorial>(this)] {
         if (Tutorial* me = ref.get()) me->_auto_start();
     });
@@ -352,6 +355,7 @@ void Tutorial::finish() {
         _part1_sent = true;
         b->tutorial_part1_done.emit();
     }
+    _say_next_quest_later();
 }
 
 const Dictionary Tutorial::_step() const {
@@ -404,6 +408,7 @@ String Tutorial::localised(const Dictionary& record, const String& field) {
 }
 
 void Tutorial::say_lines(const Array& lines, Mode m) {
+    _saying.reset();
     _lines = lines;
     _line_index = 0;
     mode = m;
@@ -481,11 +486,7 @@ void Tutorial::_lines_end() {
     if (mode == Mode::REPLAY) {
         close_extra();
     } else if (in_lesson()) {
-        _said.set("lesson:" + _lesson.get_string("id"), true);
-        _lesson = Dictionary();
-        mode = Mode::OFF;
-        _release();
-        _show_ui(false);
+        _end_lesson();
     } else {
         _next_step();
     }
@@ -493,22 +494,20 @@ void Tutorial::_lines_end() {
 
 void Tutorial::close_extra() {
     mode = Mode::OFF;
+    _saying.reset();
     _release();
     _highlight.clear();
     _shown.clear();
     _targets.clear();
     _show_ui(false);
+    _say_next_quest_later();
 }
 
 void Tutorial::skip() {
     switch (mode) {
     case Mode::LINES:
         if (in_lesson()) {
-            _said.set("lesson:" + _lesson.get_string("id"), true);
-            _lesson = Dictionary();
-            mode = Mode::OFF;
-            _release();
-            _show_ui(false);
+            _end_lesson();
         } else {
             finish();
         }
@@ -521,18 +520,7 @@ void Tutorial::skip() {
 
 void Tutorial::tutorial_button() {
     switch (mode) {
-    case Mode::OFF:
-        // The replay menu lists what was said; it holds the clock while open.
-        mode = Mode::MENU;
-        _hold();
-        _show_ui(true);
-        lessons->set_visible(true);
-        line->set_text("");
-        next_button->set_visible(false);
-        task->set_visible(false);
-        hide_button->set_visible(false);
-        skip_button->set_text(TranslationServer::tr("TUTORIAL_CLOSE"));
-        break;
+    case Mode::OFF: open_menu(); break;
     case Mode::LINES:
         minimized = !minimized;
         _show_ui(!minimized);
@@ -800,6 +788,7 @@ void Tutorial::process(double delta) {
         const double cps = setting(_settings, "chars_per_second", 40.0);
         _typed = std::min(_line_length, int(_type_clock * cps));
     }
+    _lessons_frame(delta);
 }
 
 // ---- saving -----------------------------------------------------------------------------------
@@ -853,6 +842,7 @@ void Tutorial::restore_section(const Variant& saved, const SaveLinks&) {
     _line_goal.clear();
     _lesson = Dictionary();
     _targets.clear();
+    _lessons_restored();
     _show_ui(false);
 }
 
@@ -862,6 +852,7 @@ void Tutorial::_after_load() {
     if (mode == Mode::LINES && step_index >= 0) {
         if (size_t(step_index) >= _steps.size()) {
             finish();
+            _lessons_after_load();
             return;
         }
         const Dictionary step = _step();
@@ -872,6 +863,7 @@ void Tutorial::_after_load() {
             minimized = true;
             _show_ui(false);
         }
+        _lessons_after_load();
         return;
     }
     if (mode != Mode::OFF) {
@@ -879,6 +871,7 @@ void Tutorial::_after_load() {
         _holding = false;
         _show_ui(false);
     }
+    _lessons_after_load();
 }
 
 }  // namespace jv

@@ -11,6 +11,10 @@
 // Saved as the section "Tutorial" at the third step of loading.
 
 #include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -210,6 +214,75 @@ private:
     bool _look_noted = false;
     bool _keys_were = false;
     bool _part1_sent = false;
+
+    // ---- lessons, moments, quest lines, replay ----
+public:
+    // Lines and the highlight key they are said with (a quest's lines or a moment).
+    using QueuedLines = std::pair<Array, String>;
+
+    // Queues the lessons that are due and starts one when the overlay is idle.
+    void check_lessons();
+    // Whether a lesson's trigger is due now ("era:", "after:", "era_day:", "stage:", "built:",
+    // "unlocked:", "request:", "era_ready"); any other text never is.
+    bool trigger_due(const String& trigger) const;
+    // Whether a lesson on that quest is said, queued or running (the first lesson naming it decides).
+    bool quest_covered(const String& quest_id) const;
+    // Says the moment unless its key (the once-key, else the id) is said; true when it was said.
+    bool moment(const String& id, const Dictionary& words = Dictionary(), const String& once_key = String());
+    // Queues lines to be said in REPLAY mode (lines with no text in either language are left out).
+    void say_quest(const Array& lines, const String& highlight);
+    // The quest data's set-aside line with the quest's title filled in.
+    static Dictionary set_aside_line(const Dictionary& quest);
+    // Opens the replay menu (the tutorial button while nothing is said).
+    void open_menu();
+    // Says a step (index below the step count) or a said entry again.
+    void replay(int index);
+    void on_month(int month);
+    void check_unserved();
+    void check_kuti_calm();
+    void check_era2();
+    // Game days since the current era began; 0 without era goals.
+    int era_day() const;
+    void on_festival_near(const String& festival_id, int days);
+    // A monk or temple-boy count reported on the bus ("monk", "boy").
+    void on_count(const String& kind, int count);
+    // Lessons and moments may be said: "tutorial_on" and no run that keeps the lessons off.
+    bool lessons_on() const;
+    // One of the event, festival or era cards (and the request card, when asked) is open.
+    bool card_open(bool request_too) const;
+
+    // The data: the lesson and moment records, and what is wrong with them (one text a fault).
+    static Array lesson_records();
+    static Dictionary lesson_record(const String& id);
+    static Dictionary moment_record(const String& id);
+    static std::vector<String> lesson_data_faults(const Dictionary& tutorial, const Dictionary& quests);
+    // The words a moment's cause gives; false for an id outside the moments table.
+    static bool moment_words(const String& id, std::vector<String>* words = nullptr);
+    // A said key that a lesson may cover (a moment key or "lesson:" and a lesson id).
+    static bool coverable_key(const String& key);
+    // "lesson" for a lesson record (it has a trigger), else "moment".
+    static const char* record_kind(const Dictionary& record);
+
+    std::vector<String> _lesson_queue;
+    std::deque<QueuedLines> _quest_queue;
+    std::optional<QueuedLines> _saying;
+    // The last quest reported by quest_changed (empty when none runs).
+    Dictionary _last_quest;
+    double _poll_left = LOCK_LOOK_SECONDS;
+
+private:
+    void _connect_lessons();
+    void _lessons_frame(double delta);
+    void _start_next_lesson();
+    void _end_lesson();
+    void _say_next_quest();
+    void _say_next_quest_later();
+    void _put_back();
+    void _remember_said(const Dictionary& record, const Array& lines);
+    void _lessons_after_load();
+    void _lessons_restored();
+    void _fill_menu();
+    std::vector<std::unique_ptr<Node>> _old_menu;
 };
 
 }  // namespace jv
