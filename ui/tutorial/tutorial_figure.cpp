@@ -267,8 +267,9 @@ void Tutorial::_figure_frame(double delta) {
             }
         }
         _pick_picture();
-        _place_box();
     }
+    // The keys chip may show with the box minimized: it keeps its place when the window changes.
+    if (shows || keys->is_visible()) _place_box();
     // The rings pulse while there is something to point at; the shade follows the shown part.
     if (_highlight != _pulse_key) {
         _pulse_key = _highlight;
