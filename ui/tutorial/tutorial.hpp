@@ -297,7 +297,8 @@ public:
     String _pulse_key;
     std::unordered_map<String, TextureRef> _pictures;
     std::unique_ptr<WindowDrag> _drag;
-    Rng _blink_rng;
+    // Its own fixed seed: the overlay draws nothing from the run's seed sequence.
+    Rng _blink_rng{0x626c696e6b73ull};
     // Looked-up controls, kept between frames and looked for again when gone (at most every 0.25 s).
     mutable WeakRef<Control> _hl_ref;
     mutable String _hl_key;

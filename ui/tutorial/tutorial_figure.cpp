@@ -186,7 +186,8 @@ TextureRef Tutorial::_picture(const String& path) {
     return texture;
 }
 
-void Tutorial::_set_figure(const String& who, const String& pose) {
+void Tutorial::_set_figure(const String& who, const String& given_pose) {
+    const String pose = given_pose.empty() ? String(POSE) : given_pose;
     _blink_left = 0.0;
     _frames.fill(nullptr);
     for (String& p : _frame_paths) p.clear();
