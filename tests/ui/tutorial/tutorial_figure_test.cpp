@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/input/input_event_key.hpp"
 #include "engine/input/input_event_mouse_button.hpp"
 #include "engine/input/input_event_mouse_motion.hpp"
 #include "engine/os/os.hpp"
@@ -288,6 +289,36 @@ TEST_F(TutorialFigureTest, TutorialFigureSpeakerAndPoseMakeNoPathOutOfTheArt) {
     }
     EXPECT_EQ(logged("is not a plain name"), 2u) << "once each";
     EXPECT_EQ(logged("outside assets/"), 2u);
+}
+
+TEST_F(TutorialFigureTest, TutorialFigureEnterAdvancesOnAPlainPressWhileTheBoxShows) {
+    Tutorial* t = make();
+    KeyModifiers alt;
+    alt.alt = true;
+    struct Case {
+        const char* what;
+        InputEventKey key;
+        bool minimized;
+        bool advances;
+    } cases[] = {
+        {"Enter", InputEventKey(Key::ENTER, true), false, true},
+        {"keypad Enter", InputEventKey(Key::KP_ENTER, true), false, true},
+        {"a held key's repeat", InputEventKey(Key::ENTER, true, true), false, false},
+        {"with Alt", InputEventKey(Key::ENTER, true, false, alt), false, false},
+        {"the release", InputEventKey(Key::ENTER, false), false, false},
+        {"another key", InputEventKey(Key::SPACE, true), false, false},
+        {"the box minimized", InputEventKey(Key::ENTER, true), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->say_lines(Array{said("one"), said("two")}, Mode::LINES);
+        t->advance();
+        ASSERT_FALSE(t->typing());
+        if (c.minimized) t->tutorial_button();
+        t->unhandled_input(c.key);
+        EXPECT_EQ(t->line->text(), c.advances ? "two" : "one");
+        t->close_extra();
+    }
 }
 
 // ---- highlight --------------------------------------------------------------------------------
