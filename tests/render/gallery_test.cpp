@@ -591,6 +591,62 @@ TEST_F(GalleryTest, ManagePagesShowTheRowTheWindowAboveItAndTheAlertRow) {
     EXPECT_GT(count(img, Rect2i(10, 300, 780, 600), paper), 200000) << name << ": the window";
 }
 
+TEST_F(GalleryTest, LessonsPagesRingTheAnswerAboveTheCardAndShadeAroundTheZones) {
+    const auto count = count_pixels;
+    const auto paper = is_paper;
+    // The accent (#C8742E) laid over the card's paper (#F3EBDC) at the ring's alpha (0.4 to 0.97).
+    auto ring = [](Color c) {
+        const float a = (0.922f - c.g) / (0.922f - 0.455f);
+        return a > 0.4f && a < 0.97f && std::fabs(c.r - (0.953f + (0.784f - 0.953f) * a)) < 0.04f &&
+               std::fabs(c.b - (0.863f + (0.180f - 0.863f) * a)) < 0.05f;
+    };
+    for (const char* kind : {"card", "shade"})
+        for (const char* lang : {"th", "en"})
+            for (const char* mode : {"mouse", "phone"}) {
+                const std::string name = std::string("lessons_") + kind + "_" + lang + "_" + mode;
+                const std::string png = out.file(name + ".png");
+                ASSERT_EQ(run({tool, png, name}), 0) << name;
+                Image img = Image::load_png(png);
+                const bool phone = std::string(mode) == "phone";
+                ASSERT_EQ(img.size(), phone ? Vec2i(2340, 1080) : Vec2i(1280, 720)) << name;
+                const Vec2i size = img.size();
+                const int s = phone ? 3 : 1;  // window pixels per interface pixel
+                if (std::string(kind) == "card") {
+                    // The answer's ring shows above the card (and its dim), in the middle of the screen.
+                    const int ringed = count(img, Rect2i(size.x / 4, 0, size.x / 2, size.y), ring);
+                    EXPECT_GT(ringed, phone ? 6000 : 800) << name << ": the ring around the answer";
+                    EXPECT_LT(count(img, Rect2i(0, 0, size.x / 4, size.y), ring), 50) << name << ": nothing else ringed";
+                    continue;
+                }
+                // The shade: the top bar's readouts and the calendar are darkened ...
+                EXPECT_EQ(count(img, Rect2i(4 * s, 4 * s, 280 * s, 28 * s), paper), 0) << name << ": the shaded top bar";
+                EXPECT_LT(count(img, Rect2i(size.x - 240 * s, 4 * s, 230 * s, 56 * s), paper), 20 * s * s)
+                    << name << ": the shaded right column";
+                // ... the zone tabs in the hole are not, nor is the box, which stands whole on the
+                // screen above the open tray with its Next ringed.
+                EXPECT_GT(count(img, Rect2i(size.x / 4, size.y - 40 * s, size.x / 2, 36 * s), paper), 1000 * s * s)
+                    << name << ": the zone tabs";
+                const Rect2i right(size.x / 2, 0, size.x / 2, size.y - 34 * s);
+                EXPECT_GT(count(img, right, paper), 25000 * s * s) << name << ": the box";
+                EXPECT_EQ(count(img, Rect2i(size.x - 2 * s, 0, 2 * s, size.y), paper), 0) << name << ": off the right edge";
+                EXPECT_GT(count(img, right, ring), 150 * s) << name << ": the ring around Next";
+                // The box's bottom edge: clear of the tray, which is shaded under the line.
+                int bottom = -1;
+                for (int y = 0; y < size.y - 34 * s; ++y)
+                    if (count(img, Rect2i(size.x / 2, y, size.x / 2 - 80 * s, 1), paper) > 100 * s) bottom = y;
+                ASSERT_GE(bottom, 0) << name;
+                EXPECT_LT(bottom, size.y - 100 * s) << name << ": the box stands above the tray";
+            }
+    // The replay menu's page, where there is one: its box on the screen.
+    for (const char* lang : {"th", "en"}) {
+        const std::string name = std::string("lessons_menu_") + lang + "_mouse";
+        const std::string png = out.file(name + ".png");
+        if (run({tool, png, name}) != 0) continue;
+        Image img = Image::load_png(png);
+        EXPECT_GT(count(img, Rect2i(640, 0, 640, 686), paper), 30000) << name << ": the box";
+    }
+}
+
 TEST_F(GalleryTest, UnknownPageAndBadArgumentsFailCleanly) {
     EXPECT_EQ(run({tool, out.file("x.png"), "no_such_page"}), 2);
     EXPECT_EQ(run({tool}), 2);

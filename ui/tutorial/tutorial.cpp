@@ -52,16 +52,6 @@ void warn_once(const String& text) {
 
 bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-double setting(const Dictionary& s, const char* key, double fallback) {
-    if (!s.has(key)) return fallback;
-    const Variant& v = s.get(key);
-    if (!v.is_number() || v.as_float() <= 0.0) {
-        warn_once(String("the setting \"") + key + "\" is not a number above 0; " + std::to_string(fallback) + " is used");
-        return fallback;
-    }
-    return v.as_float();
-}
-
 }  // namespace
 
 // ---- the lock ---------------------------------------------------------------------------------
@@ -167,12 +157,12 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     keys_pad->set_mouse_filter(MouseFilter::IGNORE);
     keys_label = keys_pad->make_child<Label>("KeysLabel");
     keys_label->set_mouse_filter(MouseFilter::IGNORE);
-    shade = root->make_child<Control>("Shade");
+    shade = root->add_child(_drawing(this, "Shade", Drawing::SHADE));
     shade->set_mouse_filter(MouseFilter::IGNORE);
     shade->set_visible(false);
-    figure = root->make_child<Control>("Figure");
+    figure = root->add_child(_drawing(this, "Figure", Drawing::FIGURE));
     figure->set_mouse_filter(MouseFilter::IGNORE);
-    figure->set_custom_minimum_size({64, 80});
+    figure->set_custom_minimum_size(FIGURE_SIZE);
     figure->set_visible(false);
     box = root->make_child<PanelContainer>("TutorialBox");
     Cards::paper(box);
@@ -200,13 +190,15 @@ Tutorial::Tutorial() : CanvasLayer(NODE_NAME, LAYER) {
     next_button->pressed.connect(this, [this] { advance(); });
     task = foot->make_child<Label>("Task");
     task->set_visible(false);
-    highlight = root->make_child<Control>("Highlight");
+    highlight = root->add_child(_drawing(this, "Highlight", Drawing::RINGS));
     highlight->set_anchors_preset(LayoutPreset::FULL_RECT);
     highlight->set_mouse_filter(MouseFilter::IGNORE);
     auto* top = make_child<CanvasLayer>("HighlightTopLayer", LAYER + 2);
-    auto* top_ring = top->make_child<Control>("HighlightTop");
-    top_ring->set_mouse_filter(MouseFilter::IGNORE);
+    highlight_top = top->add_child(_drawing(this, "HighlightTop", Drawing::RINGS_TOP));
+    highlight_top->set_mouse_filter(MouseFilter::IGNORE);
     _read_data();
+    _read_figure_settings();
+    _dress_box();
     done = GameSettings::get_value(DONE_KEY, false).as_bool(false);
 }
 
@@ -347,7 +339,6 @@ void Tutorial::finish() {
     _highlight.clear();
     _shown.clear();
     _targets.clear();
-    _step_about_dock = false;
     _show_ui(false);
     EventBus* b = bus();
     if (was_saying && b) b->notify(TranslationServer::tr("TUTORIAL_DONE_NOTE"), EventBus::BOOK_OTHER);
@@ -429,9 +420,8 @@ void Tutorial::_show_line() {
     speaker->set_text(localised(speakers.get_dict(who), "name"));
     const String text = localised(l, "");
     line->set_text(text);
-    _typed = 0;
-    _type_clock = 0.0;
-    _line_length = int(text.size());
+    _begin_typing();
+    _set_figure(who, l.get_string("pose", POSE));
     _shown = l.get_string("show");
     next_button->set_visible(true);
     _line_goal.clear();
@@ -461,7 +451,6 @@ void Tutorial::_show_line() {
     skip_button->set_text(TranslationServer::tr(in_lesson()            ? "LESSON_SKIP"
                                                 : mode == Mode::REPLAY ? "TUTORIAL_CLOSE"
                                                                        : "TUTORIAL_SKIP"));
-    _step_about_dock = begins(_line_goal, "placed:") || begins(_highlight, "zone:") || begins(_highlight, "tool:");
     if (SceneTree* t = tree()) t->call_deferred([ref = WeakRef<Tutorial>(this)] {
         if (Tutorial* me = ref.get()) me->_place_box();
     });
@@ -470,7 +459,7 @@ void Tutorial::_show_line() {
 void Tutorial::advance() {
     if (mode != Mode::LINES && mode != Mode::REPLAY) return;
     if (typing()) {
-        _typed = _line_length;
+        _finish_typing();
         return;
     }
     if (!_line_goal.empty()) return;
@@ -534,24 +523,7 @@ void Tutorial::_show_ui(bool shown) {
     box->set_visible(shown);
     figure->set_visible(shown);
     if (!shown) shade->set_visible(false);
-}
-
-void Tutorial::_place_box() {
-    // Bottom right, clear of the build dock.
-    Vec2 screen = root->size();
-    if (screen.x <= 0 || screen.y <= 0) return;
-    const Vec2 size = box->minimum_size();
-    float bottom = screen.y - 34.0f;
-    if (Node* world = _world())
-        if (auto* dock = world->get<BuildMenu>(BuildMenu::NODE_NAME); dock)
-            bottom = std::min(bottom, dock->top_y() - 4.0f);
-    // The keys chip stands at the top, in the middle (the founding panel goes below it).
-    const Vec2 chip = keys->minimum_size();
-    keys->set_position({std::floor((screen.x - chip.x) / 2.0f), 6.0f});
-    keys->set_size(chip);
-    box->set_position({screen.x - size.x - 12.0f, std::max(0.0f, bottom - size.y)});
-    box->set_size(size);
-    figure->set_position({box->position().x - 68.0f, box->position().y + size.y - 80.0f});
+    _ui_shown(shown);
 }
 
 // ---- the clock --------------------------------------------------------------------------------
@@ -759,8 +731,6 @@ bool Tutorial::in_part1() const {
     return step_index >= 0 && _step().get_int("part", 2) == 1;
 }
 
-bool Tutorial::needs_dock() const { return !box || !box->is_visible_in_tree() || _step_about_dock; }
-
 void Tutorial::unhandled_input(const InputEvent& event) {
     const auto* key = event.as<InputEventKey>();
     if (!key || !key->pressed || key->echo || key->modifiers.alt) return;
@@ -783,12 +753,8 @@ void Tutorial::process(double delta) {
     }
     lock->set_visible(locked());
     if (mode != Mode::OFF && !minimized && _line_goal == "camera_looked") _camera_test();
-    if (typing()) {
-        _type_clock += delta;
-        const double cps = setting(_settings, "chars_per_second", 40.0);
-        _typed = std::min(_line_length, int(_type_clock * cps));
-    }
     _lessons_frame(delta);
+    _figure_frame(delta);
 }
 
 // ---- saving -----------------------------------------------------------------------------------

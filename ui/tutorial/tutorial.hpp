@@ -14,15 +14,19 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/rng.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/variant.hpp"
 #include "engine/render/canvas_layer.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/ui/control.hpp"
 #include "systems/save/saved_section.hpp"
+#include "ui/kit/window_drag.hpp"
 
 namespace jv {
 
@@ -124,9 +128,9 @@ public:
     bool in_part1() const;
     bool in_lesson() const { return mode == Mode::LINES && !_lesson.empty(); }
     bool locked() const { return in_part1() && !minimized; }
-    // Whether the build dock may show on a short phone screen: true while no lesson box is up;
-    // with a box up, only while its step is about the dock (a "placed:" goal, pointing at a zone
-    // or a tool, or showing the zones or the tools).
+    // Whether the build dock may show on a short phone screen: true while no lines are up (off,
+    // the menu, minimized, no box); with lines up, only while they are about the dock (a "placed:"
+    // goal, pointing at a zone or a tool, or showing the zones or the tools).
     bool needs_dock() const;
     // The controls that stay usable while locked (worked out with each line).
     const std::vector<WeakRef<Control>>& open_targets() const { return _targets; }
@@ -162,7 +166,6 @@ public:
     bool _self_speed = false;
     // Set by pictures and tests that stage a guided founding without the steps.
     bool _in_part1 = false;
-    bool _step_about_dock = false;
     // Scenario runs over the play screen keep the lessons off (their clock must run).
     bool lessons_forced_off = false;
     // The same for every overlay of the run (the gallery's pictures that are not about the lessons).
@@ -184,6 +187,130 @@ public:
     Button* skip_button = nullptr;
     Button* next_button = nullptr;
     Control* lessons = nullptr;
+
+    // ---- figure, rings, placement ----
+    // The guide's picture: the speaker's "art" + pose + frame suffix + ".png", scaled to
+    // FIGURE_SIZE with the nearest pixel; the talk frames cycle while the line types.
+    static constexpr Vec2 FIGURE_SIZE{64, 80};
+    static constexpr float BOX_WIDTH = 250.0f;
+    static constexpr std::array<const char*, 4> TALK_CYCLE{"", "_talk", "_talk2", "_talk"};
+    static constexpr const char* BLINK_SUFFIX = "_blink";
+    static constexpr const char* POSE = "calm";
+    static constexpr double TALK_FRAME_SECONDS = 0.09;
+    static constexpr double CHARS_PER_SECOND = 40.0;
+    static constexpr double BLINK_SECONDS = 0.14;
+    static constexpr double BLINK_EVERY_LOW = 2.5, BLINK_EVERY_HIGH = 4.5;
+    static constexpr double FIRST_BLINK_WAIT = 3.0;
+    // Rings: the accent colour pulsing, each target grown by RING_GROW and outlined RING_WIDTH wide;
+    // targets on other layers from 10 up (cards, dialogs) are ringed on TOP_LAYER, above them.
+    static constexpr float RING_GROW = 2.0f;
+    static constexpr float RING_WIDTH = 2.0f;
+    static constexpr int TOP_LAYER = LAYER + 2;
+    static constexpr Color SHADE_COLOR{0.0f, 0.0f, 0.0f, 0.55f};
+    // Placement: the keys chip's top, the bottom row kept clear, the screen margin, and how far the
+    // figure overlaps the box.
+    static constexpr float KEYS_TOP = 42.0f;
+    static constexpr float BOTTOM_ROW = 30.0f;
+    static constexpr float MARGIN = 4.0f;
+    static constexpr float BOX_OVERLAP = 4.0f;
+    // Highlight keys and the control each names; a key ending in ":" is followed by a name part.
+    static constexpr std::array<std::pair<const char*, const char*>, 7> HIGHLIGHT_NAMES{{{"speed", "SpeedBox"},
+                                                                                        {"calendar", "CalendarPanel"},
+                                                                                        {"era_goals", "GoalPanel"},
+                                                                                        {"build_queue", "ProjectPanel"},
+                                                                                        {"zone:", "Zone_"},
+                                                                                        {"tool:", "Tool_"},
+                                                                                        {"manage:", "Manage_"}}};
+    // The screen parts a line may show and the name pattern of each ("X/*": the children of X).
+    static constexpr std::array<std::pair<const char*, const char*>, 9> SCREEN_PARTS{{{"top_bar", "TopBar"},
+                                                                                     {"notices", "Notices/*"},
+                                                                                     {"clock", "Clock"},
+                                                                                     {"calendar", "CalendarPanel"},
+                                                                                     {"era_goals", "GoalPanel"},
+                                                                                     {"zones", "Zone_*"},
+                                                                                     {"tools", "Tool_*"},
+                                                                                     {"windows", "ManageButtons/*"},
+                                                                                     {"renown", "RenownRow"}}};
+
+    // The control the highlight key names, or null.
+    Control* highlight_target() const;
+    // The control that gets the pulsing ring, or null.
+    Control* ring_target() const;
+    // The Next button carries a ring of its own (lines or a replay up, no goal waited for).
+    bool next_ringed() const;
+    // The union of the visible controls of the shown screen part; empty without one.
+    Rect2 shown_rect() const;
+    // Whether the lines are up on screen (not off, not minimized).
+    bool box_shows() const { return mode != Mode::OFF && !minimized; }
+    bool figure_mirrored() const { return _mirrored; }
+    // The picture on the figure now (null: none) and the path it was found at.
+    const TextureRef& figure_picture() const { return _figure_now; }
+    const String& figure_path() const { return _figure_now_path; }
+    bool blinking() const { return _blink_left > 0.0; }
+    double pulse_time() const { return _pulse; }
+    // The settings as used (bad values replaced by the defaults).
+    double talk_frame_seconds() const { return _talk_frame_seconds; }
+    double chars_per_second() const { return _chars_per_second; }
+    std::pair<double, double> blink_every() const { return {_blink_low, _blink_high}; }
+    WindowDrag* box_drag() const { return _drag.get(); }
+    // Pictures and tests that stage a lesson line without its allow list add its open targets here.
+    void _add_open_target(Control* control) { _targets.emplace_back(control); }
+    // Places keys chip, box and figure now (what the end of the frame does).
+    void place_now() { _place_box(); }
+
+    enum class Drawing { FIGURE, SHADE, RINGS, RINGS_TOP };
+    // A control of the overlay whose drawing is `what`.
+    static std::unique_ptr<Control> _drawing(Tutorial* owner, const char* name, Drawing what);
+    void _draw(Drawing what, Canvas& canvas, const Control& on) const;
+    // The looks of the box, the keys chip and the figure; the head row's drag (at creation).
+    void _dress_box();
+    void _read_figure_settings();
+    // A line's text set with nothing typed yet; typing cut short.
+    void _begin_typing();
+    void _finish_typing();
+    // The speaker and pose of the line on show (ends a blink, picks the picture).
+    void _set_figure(const String& who, const String& pose);
+    // Every frame: typing, blinking, the figure's picture, the rings' pulse, peeks, placement.
+    void _figure_frame(double delta);
+    // What showing or hiding the lines does besides the visibility.
+    void _ui_shown(bool shown);
+    void _pick_picture();
+    TextureRef _picture(const String& path);
+    void _queue_place();
+    static void _warn_once(const String& text);
+
+    Control* highlight_top = nullptr;
+    double _talk_frame_seconds = TALK_FRAME_SECONDS;
+    double _chars_per_second = CHARS_PER_SECOND;
+    double _blink_seconds = BLINK_SECONDS;
+    double _blink_low = BLINK_EVERY_LOW, _blink_high = BLINK_EVERY_HIGH;
+    double _type_count = 0.0, _talk_time = 0.0;
+    double _blink_left = 0.0, _blink_wait = FIRST_BLINK_WAIT;
+    double _pulse = 0.0;
+    bool _mirrored = true;
+    bool _rings_were = false;
+    bool _place_queued = false;
+    // The talk cycle's frames (the first is the plain pose), then the blink; each already falling
+    // back to the plain pose.
+    std::array<TextureRef, TALK_CYCLE.size() + 1> _frames;
+    std::array<String, TALK_CYCLE.size() + 1> _frame_paths;
+    TextureRef _figure_now;
+    String _figure_now_path;
+    String _pulse_key;
+    std::unordered_map<String, TextureRef> _pictures;
+    std::unique_ptr<WindowDrag> _drag;
+    // Its own fixed seed: the overlay draws nothing from the run's seed sequence.
+    Rng _blink_rng{0x626c696e6b73ull};
+    // Looked-up controls, kept between frames and looked for again when gone (at most every 0.25 s).
+    mutable WeakRef<Control> _hl_ref;
+    mutable String _hl_key;
+    mutable double _hl_looked = -1.0;
+    mutable std::vector<WeakRef<Control>> _part_controls;
+    mutable String _part_key;
+    mutable double _part_looked = -1.0;
+    WeakRef<Control> _windows_ref;
+    double _windows_looked = -1.0;
+    // ---- end of figure, rings, placement ----
 
 private:
     friend class TutorialLock;
@@ -208,7 +335,6 @@ private:
     std::vector<WeakRef<Control>> _targets;
     std::vector<Connection> _links;
     int _typed = 0, _line_length = 0;
-    double _type_clock = 0.0;
     Vec2 _look_from;
     int _look_zoom = 0;
     bool _look_noted = false;

@@ -344,12 +344,15 @@ TEST_F(BuildMenuTest, PhoneDockDropsWordsAndStepsAside) {
     // A lesson box about something else hides it; one about the dock lets it show.
     auto* tutorial = hud->get<Tutorial>("Tutorial");
     ASSERT_NE(tutorial, nullptr);
+    tutorial->mode = Tutorial::Mode::LINES;
     tutorial->box->set_visible(true);
     step_frames(1);
     EXPECT_FALSE(bar->is_visible());
-    tutorial->_step_about_dock = true;
+    tutorial->_shown = "zones";
     step_frames(1);
     EXPECT_TRUE(bar->is_visible());
+    tutorial->_shown.clear();
+    tutorial->mode = Tutorial::Mode::OFF;
     tutorial->box->set_visible(false);
     // Before the founding the dock stays hidden.
     db().balance.get_dict("temple").erase("gate");
