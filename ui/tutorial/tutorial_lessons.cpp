@@ -533,9 +533,10 @@ void Tutorial::open_menu() {
     _line_index = 0;
     _line_goal.clear();
     const String text = TranslationServer::tr("TUTORIAL_MENU");
+    // Shown whole at once, never typed out, also after a line that was cut off while typing.
     line->set_text(text);
-    _line_length = int(text.size());
-    _typed = _line_length;
+    _line_length = line->character_count();
+    _finish_typing();
     next_button->set_visible(false);
     task->set_visible(false);
     hide_button->set_visible(false);

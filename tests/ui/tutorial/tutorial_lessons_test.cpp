@@ -668,6 +668,7 @@ TEST_F(LessonsTest, TutorialReplayMenuListsTheStepsThenWhatWasSaid) {
     ASSERT_EQ(t->mode, Mode::MENU);
     EXPECT_EQ(shown(t), TranslationServer::tr("TUTORIAL_MENU"));
     EXPECT_FALSE(t->typing()) << "shown whole at once";
+    EXPECT_EQ(t->line->visible_characters(), -1) << "every character of it";
     EXPECT_FALSE(t->next_button->is_visible());
     EXPECT_EQ(t->skip_button->text(), TranslationServer::tr("TUTORIAL_CLOSE"));
     auto* grid = dynamic_cast<GridContainer*>(t->lessons);
