@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event_mouse_button.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/style_box_flat.hpp"
 #include "services/event_bus.hpp"
 #include "services/services.hpp"
+#include "services/touch.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/palette.hpp"
+#include "view/calm_overlay.hpp"
 
 namespace jv {
 
@@ -28,7 +32,7 @@ constexpr ModeKey MODES[] = {
 
 MapBanner::MapBanner() : PanelContainer(NODE_NAME) {
     set_visible(false);
-    set_mouse_filter(MouseFilter::IGNORE);
+    set_mouse_filter(Touch::is_mobile() ? MouseFilter::STOP : MouseFilter::IGNORE);
     auto box = std::make_shared<StyleBoxFlat>(Palette::PAPER);
     box->border_color = Palette::EDGE;
     box->set_border_width_all(1);
@@ -55,6 +59,7 @@ const char* MapBanner::key_for(const std::string& mode) {
 }
 
 void MapBanner::show_mode(const std::string& mode) {
+    _mode = mode;
     const std::string key = key_for(mode);
     if (key.empty()) {
         set_visible(false);
@@ -78,6 +83,22 @@ void MapBanner::exit_tree() {
     _parent_resized.disconnect();
     _watched = nullptr;
     PanelContainer::exit_tree();
+}
+
+const char* MapBanner::tapped_mode(const std::string& mode) {
+    return mode == CalmOverlay::ACCESS ? CalmOverlay::CALM : CalmOverlay::ACCESS;
+}
+
+void MapBanner::handle_gui_input(const InputEvent& event) {
+    if (!Touch::is_mobile() || event.type() != InputEventType::MOUSE_BUTTON) return;
+    const auto& mb = static_cast<const InputEventMouseButton&>(event);
+    if (mb.button != MouseButton::LEFT) return;
+    accept_event();
+    if (mb.pressed || !Touch::was_tap()) return;
+    SceneTree* t = tree();
+    Node* root = t ? t->root() : nullptr;
+    auto* overlay = root ? dynamic_cast<CalmOverlay*>(root->find_node(CalmOverlay::NODE_NAME)) : nullptr;
+    if (overlay) overlay->set_mode(tapped_mode(_mode));
 }
 
 void MapBanner::_place() {

@@ -5,18 +5,23 @@
 
 #include <cmath>
 
+#include "engine/input/input.hpp"
+#include "engine/input/input_event_mouse_button.hpp"
+#include "engine/os/os.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/label.hpp"
 #include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/services.hpp"
+#include "services/touch.hpp"
 #include "systems/rites/ordination.hpp"
 #include "systems/rites/running_rite.hpp"
 #include "tests/support/world_env.hpp"
 #include "ui/hud/map_banner.hpp"
 #include "ui/hud/merit_popups.hpp"
 #include "ui/hud/skip_rite.hpp"
+#include "view/calm_overlay.hpp"
 
 namespace jv::test {
 namespace {
@@ -67,6 +72,30 @@ TEST_F(MapBannerTest, NamesTheOverlayCentredAndHidesForOffOrUnknownModes) {
     screen->set_size({900, 400});
     step_frames(1);
     EXPECT_FLOAT_EQ(banner->position().x, std::round((900.0f - banner->size().x) / 2.0f));
+}
+
+TEST_F(MapBannerTest, OnATouchScreenATapTurnsBetweenTheAccessReadingAndTheCalmOne) {
+    auto* overlay = world()->add_child(std::make_unique<CalmOverlay>());
+    {
+        // With a mouse the banner takes no clicks (the P key shows the access reading).
+        auto* banner = screen->add_child(std::make_unique<MapBanner>());
+        EXPECT_EQ(banner->mouse_filter(), MouseFilter::IGNORE);
+        screen->remove_child(banner);
+    }
+    OS::set_cmdline({"--mobile"}, {"--mobile"});
+    auto* banner = screen->add_child(std::make_unique<MapBanner>());
+    overlay->set_mode(CalmOverlay::CALM);
+    step_frames(1);
+    ASSERT_TRUE(banner->is_visible());
+    for (const char* next : {"access", "calm", "access"}) {
+        const Vec2 at = banner->global_position() + banner->size() * 0.5f;
+        Touch::reset();
+        Input::dispatch(tree(), std::make_shared<InputEventMouseButton>(MouseButton::LEFT, true, at));
+        Input::dispatch(tree(), std::make_shared<InputEventMouseButton>(MouseButton::LEFT, false, at));
+        step_frames(1);
+        EXPECT_EQ(overlay->mode, next);
+    }
+    EXPECT_STREQ(MapBanner::tapped_mode("clean"), "access");
 }
 
 // ---- MeritPopups --------------------------------------------------------------------------------
