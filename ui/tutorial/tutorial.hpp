@@ -181,6 +181,16 @@ public:
     Button* next_button = nullptr;
     Control* lessons = nullptr;
 
+    // ---- goals and targets ----
+    // Game days since the current era began (0 without era goals).
+    int era_day() const;
+    // Whether a node name matches a pattern in which "*" stands for any run of characters.
+    static bool name_matches(const String& pattern, const String& name);
+    // The first node under `under` (depth first, tree order) whose name matches the pattern.
+    static Node* find_matching(Node* under, const String& pattern);
+    // Adds the open targets a lesson line's "allow" list names.
+    void _allowed_targets(Node* world, const Array& allow);
+
 private:
     friend class TutorialLock;
     friend class TutorialFilter;
