@@ -1,0 +1,169 @@
+// A new game's lessons played to their end by posted input alone, with the mouse and on a phone:
+// every line passes, no step is skipped, the clock runs afterwards. And one lesson of a small
+// lessons list, played from its first line to its last.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "app/play_scene.hpp"
+#include "app/scenario/lesson_player.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input.hpp"
+#include "engine/os/os.hpp"
+#include "engine/os/screen.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/text/translation_server.hpp"
+#include "services/data_db.hpp"
+#include "services/game_clock.hpp"
+#include "services/game_settings.hpp"
+#include "services/services.hpp"
+#include "services/touch.hpp"
+#include "tests/support/test_env.hpp"
+#include "ui/tutorial/tutorial.hpp"
+#include "world/temple_area.hpp"
+
+namespace jv::test {
+namespace {
+
+class TutorialWalk : public JorvaneTest {
+protected:
+    void TearDown() override {
+        _world = nullptr;
+        _vp.reset();
+        _tree.reset();
+        Input::reset();
+        Screen::reset();
+        OS::set_cmdline({}, {});
+        Touch::reset();
+        set_data(nullptr);
+        set_bus(nullptr);
+        set_game_clock(nullptr);
+        temple_area().clear();
+        TranslationServer::clear();
+        TranslationServer::set_locale("th");
+        unsetenv("GAME_LOCALE");
+        JorvaneTest::TearDown();
+    }
+    // A new game on the default map, on a screen of that size.
+    Tutorial* new_game(bool phone, const char* locale = "en") {
+        setenv("GAME_LOCALE", locale, 1);
+        Tutorial::lessons_off_for_run = false;
+        const Vec2i size = phone ? Vec2i{2340, 1080} : Vec2i{1280, 720};
+        if (phone) {
+            OS::set_cmdline({"--mobile"}, {"--mobile"});
+            Screen::set_screen(size, 400);
+            Screen::set_window_size(size);
+        }
+        _tree = std::make_unique<SceneTree>();
+        _vp = std::make_unique<Viewport>(*_tree, &_renderer, size);
+        Input::reset();
+        Input::attach(*_tree);
+        create_services(_tree->root());
+        GameSettings::set_value(GameSettings::LESSONS, true);
+        EXPECT_TRUE(PlayScene::prepare_new_game());
+        _world = _tree->root()->add_child(PlayScene::build());
+        _tree->step(1.0 / 60.0);
+        auto* t = _world->get<Tutorial>("HUD/Tutorial");
+        // The lines type out quickly: the walk is about the goals, not the reading.
+        if (t) t->_settings.set("chars_per_second", 2000.0);
+        return t;
+    }
+    LessonPlayer::Result play(LessonPlayer& player, int most_frames) {
+        for (int i = 0; i < most_frames; ++i) {
+            if (player.frame() != LessonPlayer::Result::PLAYING) break;
+            _tree->step(1.0 / 60.0);
+        }
+        return player.result();
+    }
+    std::string log_of(const LessonPlayer& player) {
+        std::string out;
+        for (const auto& l : player.lines()) {
+            out += l.lesson + "/" + l.step_id + "#" + std::to_string(l.line) + " " + l.goal + " (" + std::to_string(l.frames) + "):";
+            for (const String& i : l.inputs) out += " " + i + ";";
+            out += "\n";
+        }
+        return out;
+    }
+
+    NullRenderer _renderer;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<Viewport> _vp;
+    Node* _world = nullptr;
+};
+
+TEST_F(TutorialWalk, TutorialWalkTheStepsWithTheMouseAndOnAPhone) {
+    for (bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone, Thai" : "mouse, English");
+        Tutorial* t = new_game(phone, phone ? "th" : "en");
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->mode, Tutorial::Mode::LINES);
+        LessonPlayer player(*_tree, _world, phone);
+        EXPECT_EQ(play(player, 40000), LessonPlayer::Result::FINISHED) << log_of(player);
+        std::set<String> steps, said;
+        for (const Variant& s : t->_steps) steps.insert(s.as_dict().get_string("id"));
+        bool clicked = false, entered = false;
+        for (const auto& l : player.lines()) {
+            said.insert(l.step_id);
+            for (const String& i : l.inputs) {
+                clicked = clicked || i == (phone ? "tap Next" : "click Next");
+                entered = entered || i == "key Enter";
+            }
+        }
+        EXPECT_EQ(said, steps) << "no step passed over:\n" << log_of(player);
+        EXPECT_TRUE(clicked && entered) << "Next by a click and by Enter";
+        EXPECT_TRUE(t->part1_over);
+        EXPECT_FALSE(t->locked());
+        for (int i = 0; i < 10; ++i) _tree->step(1.0 / 60.0);
+        EXPECT_NE(game_clock()->speed_index, 0) << "the clock runs after the lessons";
+        TearDown();
+        JorvaneTest::SetUp();
+    }
+}
+
+TEST_F(TutorialWalk, TutorialWalkALessonFromItsFirstLineToItsLast) {
+    Tutorial* t = new_game(false);
+    ASSERT_NE(t, nullptr);
+    {
+        LessonPlayer steps(*_tree, _world, false);
+        ASSERT_EQ(play(steps, 40000), LessonPlayer::Result::FINISHED) << log_of(steps);
+    }
+    // A lesson of two lines: the second waits for a tree the player plants through the dock's
+    // group card.
+    Dictionary lesson{{"id", "shade"},
+                      {"highlight", "zone:thoranee"},
+                      {"lines", Array{Dictionary{{"th", "ก"}, {"en", "Shade for the yard."}},
+                                      Dictionary{{"th", "ข"},
+                                                 {"en", "Plant a tree."},
+                                                 {"goal", "placed:tree_large"},
+                                                 {"task_en", "Plant a tree"},
+                                                 {"allow", Array{"Zone_thoranee", "GroupCard_trees", "Card_tree_large", "Back_trees"}}}}}};
+    t->_lesson = lesson;
+    t->say_lines(lesson.get_array("lines"), Tutorial::Mode::LINES);
+    ASSERT_TRUE(t->in_lesson());
+    LessonPlayer player(*_tree, _world, false);
+    player.one_lesson = true;
+    player.stuck_frames = 60 * 30;
+    EXPECT_EQ(play(player, 6000), LessonPlayer::Result::FINISHED) << log_of(player);
+    ASSERT_EQ(player.lines().size(), 2u) << log_of(player);
+    EXPECT_EQ(player.lines()[1].goal, "placed:tree_large");
+    EXPECT_TRUE(t->_said.get_bool("lesson:shade"));
+}
+
+TEST_F(TutorialWalk, TutorialWalkALineThatNeverMovesIsStuck) {
+    Tutorial* t = new_game(false);
+    ASSERT_NE(t, nullptr);
+    t->_lesson = Dictionary{{"id", "never"}};
+    t->say_lines(Array{Dictionary{{"th", "ก"}, {"en", "Wait."}, {"goal", "nonsense"}}}, Tutorial::Mode::LINES);
+    LessonPlayer player(*_tree, _world, false);
+    player.one_lesson = true;
+    player.stuck_frames = 120;
+    EXPECT_EQ(play(player, 1000), LessonPlayer::Result::STUCK);
+    ASSERT_FALSE(player.lines().empty());
+    EXPECT_EQ(player.lines().back().goal, "nonsense");
+}
+
+}  // namespace
+}  // namespace jv::test
