@@ -77,18 +77,32 @@ void TutorialLock::rebuild() const {
     _built_at = t ? t->elapsed() : 0.0;
     Node* world = _owner->_world();
     if (!world) return;
-    std::vector<Node*> todo{world};
+    // Each node with the nearest node hidden by its own flag at or above it (null: all shown).
+    struct Todo {
+        Node* node;
+        Node* gate;
+        bool gate_is_layer;
+    };
+    std::vector<Todo> todo{{world, nullptr, false}};
     while (!todo.empty()) {
-        Node* n = todo.back();
+        auto [n, gate, gate_is_layer] = todo.back();
         todo.pop_back();
         auto* c = dynamic_cast<Control*>(n);
+        if (!gate) {
+            if (c && !c->is_visible()) {
+                gate = n;
+            } else if (auto* layer = dynamic_cast<CanvasLayer*>(n); layer && !layer->is_visible()) {
+                gate = n;
+                gate_is_layer = true;
+            }
+        }
         // A control hidden now (a card that may open) is asked afresh at every hit test.
         if (c && c != this && c->mouse_filter() != MouseFilter::IGNORE)
-            _controls.push_back({WeakRef<Control>(c), c->global_rect(), !c->is_visible_in_tree()});
+            _controls.push_back({WeakRef<Control>(c), c->global_rect(), gate != nullptr, WeakRef<Node>(gate), gate_is_layer});
         // The map's own drawings (walkers, buildings) hold no interface controls.
         if (!c && n != world && dynamic_cast<CanvasItem*>(n)) continue;
         for (Node* k : n->children())
-            if (k != this) todo.push_back(k);
+            if (k != this) todo.push_back({k, gate, gate_is_layer});
     }
 }
 
@@ -96,11 +110,20 @@ bool TutorialLock::over_control(Vec2 point) const {
     SceneTree* t = tree();
     if (_built_at < 0.0 || (t && t->elapsed() - _built_at > Tutorial::LOCK_LOOK_SECONDS)) rebuild();
     // The rectangles as they stood at the walk pick the candidates; a candidate still there and
-    // visible is asked again.
-    for (const Seen& seen : _controls)
-        if (seen.hidden || seen.rect.has_point(point))
-            if (const Control* c = seen.control.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point))
-                return true;
+    // visible is asked again. A hidden one whose hidden node is still hidden is passed at once.
+    for (const Seen& seen : _controls) {
+        if (seen.hidden) {
+            if (const Node* gate = seen.gate.get()) {
+                const bool still = seen.gate_is_layer ? !static_cast<const CanvasLayer*>(gate)->is_visible()
+                                                      : !static_cast<const CanvasItem*>(gate)->is_visible();
+                if (still) continue;
+            }
+        } else if (!seen.rect.has_point(point)) {
+            continue;
+        }
+        if (const Control* c = seen.control.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point))
+            return true;
+    }
     return false;
 }
 

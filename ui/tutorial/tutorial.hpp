@@ -45,6 +45,10 @@ private:
         WeakRef<Control> control;
         Rect2 rect;
         bool hidden = false;
+        // For a hidden one: the nearest node, itself or above, that was hidden by its own flag at
+        // the walk; while that one stays hidden, so does the control, without asking up the tree.
+        WeakRef<Node> gate;
+        bool gate_is_layer = false;
     };
     mutable std::vector<Seen> _controls;
     mutable double _built_at = -1.0;

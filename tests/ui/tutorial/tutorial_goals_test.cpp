@@ -177,6 +177,37 @@ TEST_F(TutorialGoalsTest, TutorialGoalsNamePatterns) {
         EXPECT_EQ(Tutorial::name_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+TEST_F(TutorialGoalsTest, TutorialLockAControlThatOpensOrClosesAfterTheWalkCounts) {
+    start_world();
+    Node* hud = world()->add_child(std::make_unique<Node>("HUD"));
+    auto* layer = hud->add_child(std::make_unique<CanvasLayer>("Cards", 5));
+    auto* card = layer->add_child(std::make_unique<Control>("Card"));
+    card->set_mouse_filter(MouseFilter::IGNORE);
+    auto* button = card->add_child(std::make_unique<Button>("Ok", "x"));
+    button->set_position({300, 200});
+    button->set_size({40, 20});
+    auto* hidden_layer = hud->add_child(std::make_unique<CanvasLayer>("Window", 6));
+    auto* window_button = hidden_layer->add_child(std::make_unique<Button>("Close", "x"));
+    window_button->set_position({500, 200});
+    window_button->set_size({40, 20});
+    auto* t = hud->add_child(std::make_unique<Tutorial>());
+    step_frames(1);
+    card->set_visible(false);
+    hidden_layer->set_visible(false);
+    t->lock->rebuild();
+    EXPECT_FALSE(t->lock->over_control({310, 210}));
+    EXPECT_FALSE(t->lock->over_control({510, 210}));
+    // Shown after the walk (its parent, or its layer): a control at once.
+    card->set_visible(true);
+    hidden_layer->set_visible(true);
+    EXPECT_TRUE(t->lock->over_control({310, 210}));
+    EXPECT_TRUE(t->lock->over_control({510, 210}));
+    t->lock->rebuild();
+    // Hidden after the walk: no longer one.
+    card->set_visible(false);
+    EXPECT_FALSE(t->lock->over_control({310, 210}));
+}
+
 // ---- the packaged steps -------------------------------------------------------------------------
 
 TEST_F(TutorialGoalsTest, TutorialDataAPicturePerPoseAndEveryPartOneGoalHasAWayIn) {
