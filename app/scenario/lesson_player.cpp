@@ -1,5 +1,8 @@
 #include "app/scenario/lesson_player.hpp"
 
+#include "app/scenario/card_harness.hpp"
+#include "ui/cards/card_holder.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -22,6 +25,10 @@
 #include "services/services.hpp"
 #include "systems/people/monk_manager.hpp"
 #include "systems/people/village_manager.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/progression/request_manager.hpp"
+#include "buildings/building.hpp"
+#include "services/game_clock.hpp"
 #include "ui/hud/hud.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/tools/place_bar.hpp"
@@ -48,6 +55,22 @@ std::vector<Vec2> map_points(Vec2 size, float step) {
     std::stable_sort(points.begin(), points.end(),
                      [mid](Vec2 a, Vec2 b) { return a.distance_to(mid) < b.distance_to(mid); });
     return points;
+}
+
+// A building put up free and finished on the first free place near the gate; null when none.
+Building* put_up(Node* world, const String& id) {
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    auto* roads = world->get<RoadMap>("RoadMap");
+    if (!reg || !roads) return nullptr;
+    const Vec2i gate = roads->gate;
+    for (int r = 2; r < 20; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::abs(dx) != r && std::abs(dy) != r) continue;
+                const Vec2i at{gate.x + dx, gate.y + dy};
+                if (PlaceCommand(*reg, id, at, 0, true, true).check().empty()) return reg->place(id, at, 0, true, true);
+            }
+    return nullptr;
 }
 
 // ---- the goal forms ----
@@ -198,7 +221,8 @@ void place(LessonPlayer& p, const String& goal) {
 }
 
 void speed(LessonPlayer& p, const String&) {
-    if (p.tries % 2 == 0 || p.touch())
+    // The key with the mouse (the lock lets it through), the button on touch.
+    if (p.touch() || p.tries % 2 == 1)
         p.press_named("Speed_1");
     else
         p.key(Keycode('1'), "key 1");
@@ -336,6 +360,13 @@ LessonPlayer::Result LessonPlayer::frame() {
     }
     if (wait > 0) {
         --wait;
+        return _result;
+    }
+    // A card over the screen (an era's end, an event) is answered first, as a player would.
+    if (CardHolder* holder = CardHarness::shown(_world)) {
+        const String name = CardHarness::first_button(_world);
+        if (!name.empty() && holder->card()) press(dynamic_cast<Control*>(holder->card()->find_node(name)), "card " + name);
+        wait = SETTLE_FRAMES * 3;
         return _result;
     }
     const String goal = t->waited_goal();
@@ -489,6 +520,68 @@ bool LessonPlayer::bring_into_view(Vec2i cell) {
     if (by.length() > most) by = by * (most / by.length());
     pan(by);
     return false;
+}
+
+// ---- lessons set up directly ------------------------------------------------------------------
+
+// Sets a lesson's trigger up directly; "" when done, else what it waits for.
+String LessonPlayer::set_up_trigger(Node* world, Tutorial* t, const String& trigger) {
+    auto* era = world->get<EraGoals>(EraGoals::NODE_NAME);
+    auto number = [](const String& s) { return s.empty() ? -1 : std::atoi(s.c_str()); };
+    if (trigger.empty()) return {};
+    if (trigger.rfind("era:", 0) == 0) {
+        if (!era) return "EraGoals";
+        era->set_era(std::max(1, number(trigger.substr(4))));
+    } else if (trigger.rfind("after:", 0) == 0) {
+        t->_said.set("lesson:" + trigger.substr(6), true);
+    } else if (trigger.rfind("era_day:", 0) == 0) {
+        if (!era || !game_clock()) return "EraGoals";
+        era->set_era(std::max(2, era->era));
+        era->era_started_day = game_clock()->total_days - std::max(0, number(trigger.substr(8)));
+    } else if (trigger.rfind("stage:", 0) == 0) {
+        const String rest = trigger.substr(6);
+        const size_t colon = rest.rfind(':');
+        const String id = rest.substr(0, colon);
+        Building* b = put_up(world, id);
+        if (!b) return "a place for " + id;
+        if (colon != String::npos) {
+            b->stages_paid = std::max(0, number(rest.substr(colon + 1)));
+            b->set_stage_built(b->stages_paid);
+        }
+    } else if (trigger.rfind("built:", 0) == 0) {
+        const String id = trigger.substr(6);
+        Building* b = put_up(world, id);
+        if (!b) return "a place for " + id;
+        // Fully built: every stage too.
+        if (const int stages = Building::stage_count(id); stages > 0) {
+            b->stages_paid = stages;
+            b->set_stage_built(stages);
+        }
+    } else if (trigger.rfind("unlocked:", 0) == 0) {
+        if (!era) return "EraGoals";
+        era->set_era(std::max(2, era->era));
+        era->_unlocked.set(trigger.substr(9), true);
+        era->refresh();
+    } else if (trigger.rfind("request:", 0) == 0) {
+        auto* requests = world->get<RequestManager>(RequestManager::NODE_NAME);
+        const String type = trigger.substr(8);
+        if (!requests) return "RequestManager";
+        if (requests->has_type(type)) return {};
+        RequestRef r = type == "rains_monk" ? requests->offer_rains_monk() : type == "transfer" ? requests->offer_transfer() : nullptr;
+        if (!r) return "a request of the type " + type;
+    } else if (trigger == "era_ready") {
+        if (!era || era->era < 2 || !era->is_ready()) return "the era's goals met in era 2 or later";
+    } else {
+        return "the trigger " + trigger;
+    }
+    return {};
+}
+
+void LessonPlayer::start_lesson(Tutorial* t, const Dictionary& lesson) {
+    // As a trigger starts it: the lesson's record, its highlight, its lines said.
+    t->_lesson = lesson.duplicate(true);
+    t->_highlight = lesson.get_string("highlight");
+    t->say_lines(lesson.get_array("lines"), Tutorial::Mode::LINES);
 }
 
 }  // namespace jv

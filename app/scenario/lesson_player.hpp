@@ -49,6 +49,13 @@ public:
 
     LessonPlayer(SceneTree& tree, Node* world, bool touch);
 
+    // A lesson's trigger ("era:n", "after:id", "era_day:n", "stage:building:n", "built:building",
+    // "unlocked:building", "request:type", "era_ready") made true directly; "" when it is, else
+    // what it still waits for.
+    static String set_up_trigger(Node* world, Tutorial* t, const String& trigger);
+    // Starts a lesson as its trigger would.
+    static void start_lesson(Tutorial* t, const Dictionary& lesson);
+
     // One frame: looks at the line and posts what a player would. Call before every tree step.
     Result frame();
     Result result() const { return _result; }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/play_scene.hpp"
+#include "app/scenario/card_harness.hpp"
 #include "app/scenario/lesson_player.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
@@ -21,6 +22,8 @@
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
 #include "services/touch.hpp"
+#include "systems/progression/era_goals.hpp"
+#include "systems/progression/quests.hpp"
 #include "tests/support/test_env.hpp"
 #include "ui/tutorial/tutorial.hpp"
 #include "world/temple_area.hpp"
@@ -118,6 +121,19 @@ TEST_F(TutorialWalk, TutorialWalkTheStepsWithTheMouseAndOnAPhone) {
         EXPECT_FALSE(t->locked());
         for (int i = 0; i < 10; ++i) _tree->step(1.0 / 60.0);
         EXPECT_NE(game_clock()->speed_index, 0) << "the clock runs after the lessons";
+        // A quest comes by the next day.
+        auto* quests = _world->get<Quests>(Quests::NODE_NAME);
+        ASSERT_NE(quests, nullptr);
+        const int day = game_clock()->total_days;
+        // (An event card that comes meanwhile holds the clock until it is answered.)
+        for (int i = 0; i < 60 * 60 * 20 && quests->current.empty() && game_clock()->total_days <= day + 1; ++i) {
+            if (i % 30 == 0 && CardHarness::shown(_world))
+                CardHarness::press(*_tree, _world, CardHarness::first_button(_world));
+            _tree->step(1.0 / 60.0);
+        }
+        EXPECT_FALSE(quests->current.empty()) << "no quest by day " << game_clock()->total_days << "; done "
+                                              << Variant(quests->done_ids).to_string() << ", next "
+                                              << quests->next_quest().get_string("id") << ", next day " << quests->next_day;
         TearDown();
         JorvaneTest::SetUp();
     }
@@ -150,6 +166,53 @@ TEST_F(TutorialWalk, TutorialWalkALessonFromItsFirstLineToItsLast) {
     ASSERT_EQ(player.lines().size(), 2u) << log_of(player);
     EXPECT_EQ(player.lines()[1].goal, "placed:tree_large");
     EXPECT_TRUE(t->_said.get_bool("lesson:shade"));
+}
+
+TEST_F(TutorialWalk, TutorialWalkLessonsWithTheirTriggersSetUpDirectly) {
+    Tutorial* t = new_game(false);
+    ASSERT_NE(t, nullptr);
+    {
+        LessonPlayer steps(*_tree, _world, false);
+        ASSERT_EQ(play(steps, 40000), LessonPlayer::Result::FINISHED) << log_of(steps);
+    }
+    auto plain = [](const char* en) { return Dictionary{{"th", "ก"}, {"en", en}}; };
+    const Array lessons{
+        Dictionary{{"id", "second_era"}, {"trigger", "era:2"}, {"lines", Array{plain("A new era.")}}},
+        Dictionary{{"id", "well"},
+                   {"trigger", "built:well"},
+                   {"lines", Array{plain("A well."), Dictionary{{"th", "ข"},
+                                                                {"en", "Plant by it."},
+                                                                {"goal", "placed:tree_bush"},
+                                                                {"allow", Array{"Zone_thoranee", "GroupCard_trees", "Card_tree_bush"}}}}}},
+        Dictionary{{"id", "then"}, {"trigger", "after:second_era"}, {"lines", Array{plain("And then.")}}},
+        Dictionary{{"id", "days"}, {"trigger", "era_day:3"}, {"lines", Array{plain("Three days.")}}},
+        Dictionary{{"id", "odd"}, {"trigger", "request:nonsense"}, {"lines", Array{plain("Never.")}}},
+        Dictionary{{"id", "ready"}, {"trigger", "era_ready"}, {"lines", Array{plain("Never either.")}}},
+    };
+    std::vector<String> results;
+    for (const Variant& v : lessons) {
+        const Dictionary lesson = v.as_dict();
+        SCOPED_TRACE(lesson.get_string("id"));
+        const String waits = LessonPlayer::set_up_trigger(_world, t, lesson.get_string("trigger"));
+        if (!waits.empty()) {
+            results.push_back("waits");
+            continue;
+        }
+        LessonPlayer::start_lesson(t, lesson);
+        ASSERT_TRUE(t->in_lesson());
+        LessonPlayer player(*_tree, _world, false);
+        player.one_lesson = true;
+        const auto r = play(player, 6000);
+        results.push_back(r == LessonPlayer::Result::FINISHED ? "finished" : "stuck");
+        EXPECT_EQ(player.lines().size(), lesson.get_array("lines").size()) << log_of(player);
+        EXPECT_TRUE(t->_said.get_bool("lesson:" + lesson.get_string("id")));
+    }
+    EXPECT_EQ(results, (std::vector<String>{"finished", "finished", "finished", "finished", "waits", "waits"}));
+    auto* era = _world->get<EraGoals>(EraGoals::NODE_NAME);
+    EXPECT_GE(era->era, 2);
+    EXPECT_GE(t->era_day(), 3);
+    EXPECT_TRUE(t->goal_met("placed:well"));
+    EXPECT_TRUE(t->goal_met("placed:tree_bush"));
 }
 
 TEST_F(TutorialWalk, TutorialWalkALineThatNeverMovesIsStuck) {

@@ -21,9 +21,6 @@
 
 #include "app/play_scene.hpp"
 #include "app/scenario/lesson_player.hpp"
-#include "buildings/build_command.hpp"
-#include "buildings/building.hpp"
-#include "buildings/building_registry.hpp"
 #include "engine/app/main_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -37,10 +34,7 @@
 #include "services/game_clock.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
-#include "systems/progression/era_goals.hpp"
-#include "systems/progression/request_manager.hpp"
 #include "ui/tutorial/tutorial.hpp"
-#include "world/road_map.hpp"
 
 namespace {
 
@@ -49,67 +43,6 @@ using namespace jv;
 int usage() {
     std::fprintf(stderr, "usage: lesson_walk OUT [--phone] [--lessons]\n");
     return 2;
-}
-
-// A building put up free and finished on the first free place near the gate; null when none.
-Building* put_up(Node* world, const String& id) {
-    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
-    auto* roads = world->get<RoadMap>("RoadMap");
-    if (!reg || !roads) return nullptr;
-    const Vec2i gate = roads->gate;
-    for (int r = 2; r < 20; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (std::abs(dx) != r && std::abs(dy) != r) continue;
-                const Vec2i at{gate.x + dx, gate.y + dy};
-                if (PlaceCommand(*reg, id, at, 0, true, true).check().empty()) return reg->place(id, at, 0, true, true);
-            }
-    return nullptr;
-}
-
-// Sets a lesson's trigger up directly; "" when done, else what it waits for.
-String set_up_trigger(Node* world, Tutorial* t, const String& trigger) {
-    auto* era = world->get<EraGoals>(EraGoals::NODE_NAME);
-    auto number = [](const String& s) { return s.empty() ? -1 : std::atoi(s.c_str()); };
-    if (trigger.empty()) return {};
-    if (trigger.rfind("era:", 0) == 0) {
-        if (!era) return "EraGoals";
-        era->set_era(std::max(1, number(trigger.substr(4))));
-    } else if (trigger.rfind("after:", 0) == 0) {
-        t->_said.set("lesson:" + trigger.substr(6), true);
-    } else if (trigger.rfind("era_day:", 0) == 0) {
-        if (!era || !game_clock()) return "EraGoals";
-        era->set_era(std::max(2, era->era));
-        era->era_started_day = game_clock()->total_days - std::max(0, number(trigger.substr(8)));
-    } else if (trigger.rfind("stage:", 0) == 0) {
-        const String rest = trigger.substr(6);
-        const size_t colon = rest.rfind(':');
-        const String id = rest.substr(0, colon);
-        Building* b = put_up(world, id);
-        if (!b) return "a place for " + id;
-        if (colon != String::npos) {
-            b->stages_paid = std::max(0, number(rest.substr(colon + 1)));
-            b->set_stage_built(b->stages_paid);
-        }
-    } else if (trigger.rfind("built:", 0) == 0) {
-        if (!put_up(world, trigger.substr(6))) return "a place for " + trigger.substr(6);
-    } else if (trigger.rfind("unlocked:", 0) == 0) {
-        if (!era) return "EraGoals";
-        era->_unlocked.set(trigger.substr(9), true);
-        era->refresh();
-    } else if (trigger.rfind("request:", 0) == 0) {
-        auto* requests = world->get<RequestManager>(RequestManager::NODE_NAME);
-        const String type = trigger.substr(8);
-        if (!requests) return "RequestManager";
-        if (requests->has_type(type)) return {};
-        RequestRef r = type == "rains_monk" ? requests->offer_rains_monk() : type == "transfer" ? requests->offer_transfer() : nullptr;
-        if (!r) return "a request of the type " + type;
-    } else if (trigger == "era_ready") {
-        if (!era || !era->is_ready()) return "the era's goals met";
-    } else {
-        return "the trigger " + trigger;
-    }
-    return {};
 }
 
 class Walk : public Node {
@@ -136,6 +69,16 @@ public:
                 _in_lessons = true;
                 _lesson_index = -1;
                 next_lesson(t);
+            }
+            return;
+        }
+        if (_starting > 0) {
+            // A lesson whose trigger now holds may start by itself; else it is started as its
+            // trigger would start it.
+            if (t->in_lesson() || --_starting == 0) {
+                if (!t->in_lesson()) LessonPlayer::start_lesson(t, _lesson);
+                _starting = 0;
+                _lesson_id = t->_lesson.get_string("id", _lesson_id);
             }
             return;
         }
@@ -189,16 +132,14 @@ private:
         while (++_lesson_index < int(lessons.size())) {
             const Dictionary lesson = lessons[size_t(_lesson_index)].as_dict();
             _lesson_id = lesson.get_string("id", "lesson_" + std::to_string(_lesson_index));
-            const String waits = set_up_trigger(world, t, lesson.get_string("trigger"));
+            const String waits = LessonPlayer::set_up_trigger(world, t, lesson.get_string("trigger"));
             const Array lines = lesson.get_array("lines");
             if (!waits.empty() || lines.size() == 0) {
                 record_lesson("waits", waits.empty() ? String("lines") : waits);
                 continue;
             }
-            // The lesson starts as its trigger would start it.
-            t->_lesson = lesson.duplicate(true);
-            t->_highlight = lesson.get_string("highlight");
-            t->say_lines(lines, Tutorial::Mode::LINES);
+            _lesson = lesson;
+            _starting = 10;
             _player = std::make_unique<LessonPlayer>(*tree(), world, _phone);
             _player->one_lesson = true;
             _player->on_line = [this, t](const LessonPlayer::Line& l) { picture(t, l); };
@@ -265,6 +206,8 @@ private:
     bool _stuck = false, _part1_over = false, _over = false, _in_lessons = false;
     int _after = 0, _speed = 0, _lesson_index = -1;
     String _lesson_id;
+    Dictionary _lesson;
+    int _starting = 0;
     Array _lesson_log;
 };
 
