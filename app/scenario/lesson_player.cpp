@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "buildings/build_command.hpp"
+#include "world/road_command.hpp"
 #include "buildings/building_registry.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -267,8 +269,103 @@ void allowed(LessonPlayer& p, const String&) {
         p.wait = 30;
         return;
     }
+    // In the order the line names them, then round again; slowly enough for the lesson's polling
+    // to see each state.
     p.press(open[size_t(p.tries) % open.size()], "");
-    p.wait = 15;
+    p.wait = 30;
+}
+
+// Clicks a building of the id on the map (the inspector shows it); false when there is none.
+bool click_building(LessonPlayer& p, const std::function<bool(const Building&)>& which, const String& what) {
+    auto* reg = p.world()->get<BuildingRegistry>("Entities/Buildings");
+    if (!reg) return false;
+    for (Building* b : reg->buildings()) {
+        if (!b || !which(*b)) continue;
+        const Vec2i cell = b->anchor();
+        if (!p.bring_into_view(cell)) {
+            p.wait = 6;
+            return true;
+        }
+        p.map_click(p.cell_point(cell), what + " " + b->building_id());
+        p.wait = 12;
+        return true;
+    }
+    return false;
+}
+
+void select(LessonPlayer& p, const String& goal) {
+    const String id = goal.substr(9);
+    if (auto* hud = p.world()->get<HUD>("HUD"); hud && !hud->_tool.empty()) {
+        // A tool in hand would take the click: put it away first.
+        p.key(int(Key::ESCAPE), "Escape");
+        return;
+    }
+    if (!click_building(p, [&](const Building& b) { return b.building_id() == id; }, "the building")) allowed(p, goal);
+}
+
+void tool(LessonPlayer& p, const String& goal) {
+    if (!p.press_named("Tool_" + goal.substr(5))) allowed(p, goal);
+    p.wait = 12;
+}
+
+void side_gate(LessonPlayer& p, const String& goal) {
+    auto* hud = p.world()->get<HUD>("HUD");
+    auto* roads = p.world()->get<RoadMap>("RoadMap");
+    auto* pc = p.world()->get<PlacementController>(PlacementController::NODE_NAME);
+    if (!hud || !roads || !pc) return;
+    if (hud->_tool != "gate") {
+        tool(p, "tool:gate");
+        return;
+    }
+    Vec2i cell{int(p.scratch.get_int("x", -1)), int(p.scratch.get_int("y", -1))};
+    auto accepted = [&](Vec2i c) { return IsoGrid::is_in_bounds(c) && GateCommand(*roads, c).check().empty(); };
+    if (!accepted(cell) || !p.clear_point(p.cell_point(cell))) {
+        cell = PlacementController::NO_CELL;
+        for (Vec2 at : map_points(p.screen_size(), 12.0f * p.scale())) {
+            if (!p.clear_point(at)) continue;
+            if (const Vec2i c = pc->cell_at(at); accepted(c) && p.clear_point(p.cell_point(c))) {
+                cell = c;
+                break;
+            }
+        }
+        if (cell == PlacementController::NO_CELL) {
+            p.pan({120, 80});
+            p.wait = 10;
+            return;
+        }
+        p.scratch.set("x", int64_t(cell.x));
+        p.scratch.set("y", int64_t(cell.y));
+        p.scratch.set("tapped", false);
+    }
+    if (!p.touch()) {
+        p.map_click(p.cell_point(cell), goal + " at " + cell_text(cell));
+        p.wait = 12;
+    } else if (!p.scratch.get_bool("tapped")) {
+        p.map_click(p.cell_point(cell), goal + " aimed at " + cell_text(cell));
+        p.scratch.set("tapped", true);
+        p.wait = 8;
+    } else if (pc->bar()) {
+        p.press(pc->bar()->ok, "placement bar Ok");
+        p.scratch.set("tapped", false);
+        p.wait = 12;
+    }
+}
+
+void upgrade(LessonPlayer& p, const String& goal) {
+    if (p.press_named("Upgrade")) {
+        p.wait = 12;
+        return;
+    }
+    if (auto* hud = p.world()->get<HUD>("HUD"); hud && !hud->_tool.empty()) {
+        p.key(int(Key::ESCAPE), "Escape");
+        return;
+    }
+    // A finished building that has a next level.
+    const DataDB* db = data();
+    auto can_rise = [db](const Building& b) {
+        return b.finished && !b.is_upgrading() && db && b.level() < db->buildings.get_dict(b.building_id()).get_int("upgrade_levels", 1);
+    };
+    if (!click_building(p, can_rise, "the building")) allowed(p, goal);
 }
 
 }  // namespace
@@ -277,6 +374,8 @@ const std::vector<LessonPlayer::GoalForm>& LessonPlayer::goal_forms() {
     static const std::vector<GoalForm> forms = {
         {"camera_looked", look_around}, {"gate_placed", found}, {"temple_founded", found}, {"placed:", place},
         {"speed_changed", speed},       {"opened:", open},      {"alms_changed", alms},
+        {"selected:", select},          {"tool:", tool},        {"side_gate", side_gate},
+        {"upgraded", upgrade},
     };
     return forms;
 }

@@ -21,6 +21,7 @@
 #include "services/game_clock.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
+#include "services/resources.hpp"
 #include "services/touch.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/progression/quests.hpp"
@@ -213,6 +214,38 @@ TEST_F(TutorialWalk, TutorialWalkLessonsWithTheirTriggersSetUpDirectly) {
     EXPECT_GE(t->era_day(), 3);
     EXPECT_TRUE(t->goal_met("placed:well"));
     EXPECT_TRUE(t->goal_met("placed:tree_bush"));
+}
+
+TEST_F(TutorialWalk, TutorialWalkALessonsPollingGoalsByTheirOwnMoves) {
+    Tutorial* t = new_game(false);
+    ASSERT_NE(t, nullptr);
+    {
+        LessonPlayer steps(*_tree, _world, false);
+        ASSERT_EQ(play(steps, 40000), LessonPlayer::Result::FINISHED) << log_of(steps);
+    }
+    ASSERT_EQ(LessonPlayer::set_up_trigger(_world, t, "era:2"), "");
+    resources()->add_funds(5000);
+    auto waits = [](const char* goal, Array allow, bool map = false) {
+        Dictionary l{{"th", "ก"}, {"en", goal}, {"goal", goal}, {"allow", allow}};
+        if (map) l.set("map", true);
+        return l;
+    };
+    const Dictionary lesson{{"id", "tools"},
+                            {"lines", Array{waits("selected:kuti", Array{}, true), waits("tool:road", Array{"Tool_road"}),
+                                            waits("side_gate", Array{"Tool_gate"}, true)}}};
+    LessonPlayer::start_lesson(t, lesson);
+    LessonPlayer player(*_tree, _world, false);
+    player.one_lesson = true;
+    // The lesson's own polling of its waited goal, a few times a second.
+    LessonPlayer::Result r = LessonPlayer::Result::PLAYING;
+    for (int i = 0; i < 8000 && r == LessonPlayer::Result::PLAYING; ++i) {
+        r = player.frame();
+        if (i % 15 == 0 && t->in_lesson() && !t->waited_goal().empty() && t->goal_met(t->waited_goal()))
+            t->goal_reached(t->waited_goal());
+        _tree->step(1.0 / 60.0);
+    }
+    EXPECT_EQ(r, LessonPlayer::Result::FINISHED) << log_of(player);
+    EXPECT_TRUE(t->goal_met("side_gate"));
 }
 
 TEST_F(TutorialWalk, TutorialWalkALineThatNeverMovesIsStuck) {
