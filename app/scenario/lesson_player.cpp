@@ -401,6 +401,13 @@ String LessonPlayer::_line_key() const {
 }
 
 void LessonPlayer::_next_line() {
+    if (!_lines.empty()) {
+        const Line& done = _lines.back();
+        String inputs;
+        for (const String& i : done.inputs) inputs += (inputs.empty() ? "" : "; ") + i;
+        log_info("LessonPlayer: %s line %d%s%s: %d frames; %s", (done.lesson.empty() ? done.step_id : done.lesson).c_str(),
+                 done.line, done.goal.empty() ? "" : ", goal ", done.goal.c_str(), done.frames, inputs.c_str());
+    }
     const Tutorial* t = tutorial();
     Line l;
     if (t) {
