@@ -20,6 +20,7 @@
 #include "engine/input/input_event_mouse_wheel.hpp"
 #include "engine/input/input_event_touch.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/text/translation_server.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui.hpp"
 #include "engine/ui/panel_container.hpp"
@@ -189,15 +190,26 @@ void place(LessonPlayer& p, const String& goal) {
         return PlaceCommand(*reg, id, pc->anchor_for(id, c), pc->facing()).check().empty();
     };
     if (!accepted(cell) || !p.clear_point(p.cell_point(cell))) {
+        // The nearest cell the preview accepts, better one whose preview does not warn that the
+        // building would stand off the temple's roads.
         cell = PlacementController::NO_CELL;
+        Vec2i off_road = PlacementController::NO_CELL;
+        const String no_road = TranslationServer::tr("PLACE_NEED_TEMPLE_ROAD");
+        int looked = 0;
         for (Vec2 at : map_points(p.screen_size(), 16.0f * p.scale())) {
             if (!p.clear_point(at)) continue;
             const Vec2i c = pc->cell_at(at);
-            if (accepted(c) && p.clear_point(p.cell_point(c))) {
+            if (!accepted(c) || !p.clear_point(p.cell_point(c))) continue;
+            pc->preview_at(c, false);
+            const auto& notes = pc->notes();
+            if (std::find(notes.begin(), notes.end(), no_road) == notes.end()) {
                 cell = c;
                 break;
             }
+            if (off_road == PlacementController::NO_CELL) off_road = c;
+            if (++looked > 400) break;
         }
+        if (cell == PlacementController::NO_CELL) cell = off_road;
         if (cell == PlacementController::NO_CELL) {
             p.pan({0, -160});
             p.wait = 10;

@@ -8,6 +8,10 @@
 #include <set>
 
 #include "app/play_scene.hpp"
+#include "buildings/building.hpp"
+#include "buildings/building_access.hpp"
+#include "buildings/building_registry.hpp"
+#include "world/road_map.hpp"
 #include "app/scenario/card_harness.hpp"
 #include "app/scenario/lesson_player.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -120,6 +124,10 @@ TEST_F(TutorialWalk, TutorialWalkTheStepsWithTheMouseAndOnAPhone) {
         EXPECT_TRUE(clicked && entered) << "Next by a click and by Enter";
         EXPECT_TRUE(t->part1_over);
         EXPECT_FALSE(t->locked());
+        // The player put the first buildings where the preview said the temple's roads reach them.
+        auto* roads = _world->get<RoadMap>("RoadMap");
+        for (Building* b : _world->get<BuildingRegistry>("Entities/Buildings")->buildings())
+            if (b->needs_access()) EXPECT_TRUE(BuildingAccess::has(*roads, *b)) << b->building_id();
         for (int i = 0; i < 10; ++i) _tree->step(1.0 / 60.0);
         EXPECT_NE(game_clock()->speed_index, 0) << "the clock runs after the lessons";
         // A quest comes by the next day.
