@@ -1,5 +1,7 @@
 // The lessons' overlay over the play screen at 1280 x 720 on the null renderer, on the packaged
-// data with the default map and a thousand walkers, while the step "kuti" waits for its kuti:
+// data with the default map and the full temple (the bench temple with every buildable id but the
+// kuti put up finished beside it, 120 monks) and a thousand walkers, while the step "kuti" waits
+// for its kuti:
 //   - OverlayFrame: the overlay's own frame (aim: at most 0.03 ms).
 //   - LockRebuild: the lock walking the world's controls again (aim: at most 0.3 ms).
 //   - MouseEvent: one left click through the filter and the lock's hit test (aim: at most 5 us).
@@ -21,6 +23,11 @@
 #include "services/event_bus.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
+#include "bench/support/bench_world.hpp"
+#include "buildings/build_command.hpp"
+#include "buildings/building_registry.hpp"
+#include "services/data_db.hpp"
+#include "systems/people/monk_manager.hpp"
 #include "ui/tutorial/tutorial.hpp"
 
 namespace {
@@ -28,23 +35,19 @@ namespace {
 using namespace jv;
 
 struct Game {
-    SceneTree tree;
-    NullRenderer renderer;
-    Viewport viewport{tree, &renderer, {1280, 720}};
-    Node* world = nullptr;
+    bench::PlayBench play{"jorvane_bench_tutorial"};
+    SceneTree& tree = play.tree;
+    Node* world = play.world;
     Tutorial* tutorial = nullptr;
+    int buildings = 0;
+
+    void lay_full_temple();
 
     Game() {
-        logging::set_console(false, false);
-        const auto dir = std::filesystem::temp_directory_path() / "jorvane_bench_tutorial";
-        std::filesystem::create_directories(dir);
-        Paths::set_user_dir_override(dir.string());
         GameSettings::set_value(GameSettings::LESSONS, true);
-        create_services(tree.root());
-        PlayScene::prepare_new_game();
-        world = tree.root()->add_child(PlayScene::build());
         tutorial = world->get<Tutorial>("HUD/Tutorial");
         for (int i = 0; i < 5; ++i) tree.step(1.0 / 60.0);
+        lay_full_temple();
         Node* walkers = world->get_node("Entities/Agents");
         for (int i = 0; walkers && i < 1000; ++i) {
             auto* a = walkers->add_child(std::make_unique<Agent>());
@@ -63,6 +66,26 @@ struct Game {
     }
 };
 
+// Every buildable id of the data but the kuti (the step waits for one), free and finished, on the
+// first free places around the bench temple, and its monks.
+void Game::lay_full_temple() {
+    bench::lay_bench_temple(world);
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    auto* roster = world->get<MonkManager>("MonkManager");
+    if (!reg || !data()) return;
+    for (const auto& [key, def] : data()->buildings) {
+        const String id = key.as_string();
+        if (id == "kuti" || id == "temple_gate") continue;
+        bool placed = false;
+        for (int y = 20; y <= 56 && !placed; ++y)
+            for (int x = 6; x <= 50 && !placed; ++x)
+                if (PlaceCommand(*reg, id, {x, y}, 0, true, true).check().empty())
+                    placed = reg->place(id, {x, y}, 0, true, true) != nullptr;
+        buildings += placed;
+    }
+    while (roster && roster->monks.size() < 120) roster->add_monk();
+}
+
 Game& game() {
     static Game g;
     return g;
@@ -72,12 +95,14 @@ void OverlayFrame(benchmark::State& state) {
     Game& g = game();
     if (g.tutorial->waited_goal() != "placed:kuti") state.SkipWithError("the step kuti is not waiting");
     for (auto _ : state) g.tutorial->process(1.0 / 60.0);
+    state.counters["buildings"] = double(g.buildings);
 }
 BENCHMARK(OverlayFrame)->Unit(benchmark::kMicrosecond);
 
 void LockRebuild(benchmark::State& state) {
     Game& g = game();
     for (auto _ : state) g.tutorial->lock->rebuild();
+
 }
 BENCHMARK(LockRebuild)->Unit(benchmark::kMicrosecond);
 

@@ -68,18 +68,32 @@ void TutorialLock::rebuild() const {
     _built_at = t ? t->elapsed() : 0.0;
     Node* world = _owner->_world();
     if (!world) return;
-    std::vector<Node*> todo{world};
+    // Each node with the nearest node hidden by its own flag at or above it (null: all shown).
+    struct Todo {
+        Node* node;
+        Node* gate;
+        bool gate_is_layer;
+    };
+    std::vector<Todo> todo{{world, nullptr, false}};
     while (!todo.empty()) {
-        Node* n = todo.back();
+        auto [n, gate, gate_is_layer] = todo.back();
         todo.pop_back();
         auto* c = dynamic_cast<Control*>(n);
+        if (!gate) {
+            if (c && !c->is_visible()) {
+                gate = n;
+            } else if (auto* layer = dynamic_cast<CanvasLayer*>(n); layer && !layer->is_visible()) {
+                gate = n;
+                gate_is_layer = true;
+            }
+        }
         // A control hidden now (a card that may open) is asked afresh at every hit test.
         if (c && c != this && c->mouse_filter() != MouseFilter::IGNORE)
-            _controls.push_back({WeakRef<Control>(c), c->global_rect(), !c->is_visible_in_tree()});
+            _controls.push_back({WeakRef<Control>(c), c->global_rect(), gate != nullptr, WeakRef<Node>(gate), gate_is_layer});
         // The map's own drawings (walkers, buildings) hold no interface controls.
         if (!c && n != world && dynamic_cast<CanvasItem*>(n)) continue;
         for (Node* k : n->children())
-            if (k != this) todo.push_back(k);
+            if (k != this) todo.push_back({k, gate, gate_is_layer});
     }
 }
 
@@ -87,11 +101,20 @@ bool TutorialLock::over_control(Vec2 point) const {
     SceneTree* t = tree();
     if (_built_at < 0.0 || (t && t->elapsed() - _built_at > Tutorial::LOCK_LOOK_SECONDS)) rebuild();
     // The rectangles as they stood at the walk pick the candidates; a candidate still there and
-    // visible is asked again.
-    for (const Seen& seen : _controls)
-        if (seen.hidden || seen.rect.has_point(point))
-            if (const Control* c = seen.control.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point))
-                return true;
+    // visible is asked again. A hidden one whose hidden node is still hidden is passed at once.
+    for (const Seen& seen : _controls) {
+        if (seen.hidden) {
+            if (const Node* gate = seen.gate.get()) {
+                const bool still = seen.gate_is_layer ? !static_cast<const CanvasLayer*>(gate)->is_visible()
+                                                      : !static_cast<const CanvasItem*>(gate)->is_visible();
+                if (still) continue;
+            }
+        } else if (!seen.rect.has_point(point)) {
+            continue;
+        }
+        if (const Control* c = seen.control.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point))
+            return true;
+    }
     return false;
 }
 
@@ -354,10 +377,6 @@ const Dictionary Tutorial::_step() const {
     return _steps[size_t(step_index)].as_dict();
 }
 
-bool Tutorial::goal_lasting(const String& goal) {
-    return goal == "gate_placed" || goal == "temple_founded" || begins(goal, "placed:");
-}
-
 void Tutorial::_next_step() {
     for (;;) {
         ++step_index;
@@ -554,34 +573,6 @@ void Tutorial::_release() {
 
 // ---- goals ------------------------------------------------------------------------------------
 
-bool Tutorial::goal_reachable(const String& goal) {
-    return goal == "gate_placed" || goal == "temple_founded" || begins(goal, "placed:") || goal == "speed_changed" ||
-           goal == "camera_looked" || goal == "alms_changed" || begins(goal, "opened:");
-}
-
-bool Tutorial::goal_met(const String& goal) const {
-    Node* world = _world();
-    if (goal == "gate_placed") return balance_section("temple").has("gate");
-    if (goal == "temple_founded") return RoadMap::is_founded();
-    if (begins(goal, "placed:")) {
-        auto* reg = world ? world->get<BuildingRegistry>("Entities/Buildings") : nullptr;
-        return reg && reg->count_of(goal.substr(7)) > 0;
-    }
-    auto* hud = world ? world->get<HUD>("HUD") : nullptr;
-    if (goal == "opened:calendar") return hud && hud->_calendar && !hud->_calendar->is_folded();
-    if (goal == "opened:era_goals") return hud && !hud->_goals_folded;
-    if (begins(goal, "tool:")) return hud && hud->_tool == goal.substr(5);
-    if (goal == "side_gate") {
-        auto* roads = world ? world->get<RoadMap>("RoadMap") : nullptr;
-        return roads && roads->side_gate_list().size() > 0;
-    }
-    if (goal == "tray_open") {
-        auto* dock = world ? world->get<BuildMenu>(BuildMenu::NODE_NAME) : nullptr;
-        return dock && !dock->open_zone().empty();
-    }
-    return false;
-}
-
 void Tutorial::_on_event_goal(const String& goal, bool) {
     if (mode != Mode::LINES || _line_goal.empty() || goal != _line_goal) return;
     goal_reached(goal);
@@ -616,25 +607,6 @@ void Tutorial::_wait_for(const Dictionary& l) {
         _look_zoom = cam->pixel_size();
     }
     if (!in_part1()) _release();
-}
-
-void Tutorial::_camera_test() {
-    Node* world = _world();
-    auto* cam = world ? world->get<Camera>(Camera::NODE_NAME) : nullptr;
-    if (!cam) {
-        warn_once("no camera; \"camera_looked\" is never met");
-        return;
-    }
-    const Vec2 d = cam->centre() - _look_from;
-    const double moved = std::sqrt(double(d.x) * d.x + double(d.y) * d.y) * std::max(1, cam->pixel_size());
-    if (moved <= LOOK_DISTANCE) return;
-    // With a single zoom level the move alone must do, or the step could never be passed.
-    const bool one_level = cam->pixel_sizes().size() <= 1;
-    if (one_level && !_look_noted) {
-        _look_noted = true;
-        log_info("Tutorial: the camera has one zoom level; moving it is enough");
-    }
-    if (one_level || cam->pixel_size() != _look_zoom) goal_reached("camera_looked");
 }
 
 void Tutorial::_look(const String& how) {
@@ -677,49 +649,6 @@ void Tutorial::_look(const String& how) {
         if (!IsoGrid::is_in_bounds(cell)) cell = roads->gate;
     }
     if (IsoGrid::is_in_bounds(cell)) b->camera_focus_requested.emit(cell);
-}
-
-// ---- targets ----------------------------------------------------------------------------------
-
-bool Tutorial::map_clicks_allowed() const {
-    if (_line_goal == "gate_placed" || _line_goal == "temple_founded") return true;
-    if (in_lesson() && size_t(_line_index) < _lines.size() && _lines[size_t(_line_index)].as_dict().get_bool("map"))
-        return true;
-    if (begins(_line_goal, "placed:")) {
-        Node* world = _world();
-        auto* hud = world ? world->get<HUD>("HUD") : nullptr;
-        return hud && !hud->_tool.empty();
-    }
-    return false;
-}
-
-void Tutorial::_work_out_targets() {
-    _targets.clear();
-    if (!in_part1()) return;
-    Node* world = _world();
-    if (!world) return;
-    auto add = [&](const String& name) {
-        if (auto* c = dynamic_cast<Control*>(world->find_node(name))) _targets.emplace_back(c);
-    };
-    if (begins(_line_goal, "placed:")) {
-        const String id = _line_goal.substr(7);
-        const String hl = _step().get_string("highlight");
-        if (begins(hl, "zone:")) add("Zone_" + hl.substr(5));
-        add("Card_" + id);
-        // A building gathered behind a group card is reached through that card and left by its Back.
-        const DataDB* db = data();
-        if (const String group = db ? db->buildings.get_dict(id).get_string("group") : String(); !group.empty()) {
-            add("GroupCard_" + group);
-            add("Back_" + group);
-        }
-        if (Touch::is_mobile()) add("PlaceBarPanel");
-    } else if (_line_goal == "speed_changed") {
-        add("Speed_1");
-    } else if ((_line_goal == "gate_placed" || _line_goal == "temple_founded") && Touch::is_mobile()) {
-        add("FoundBarPanel");
-    }
-    if (Touch::is_mobile())
-        for (const char* name : ALWAYS_OPEN) add(name);
 }
 
 // ---- queries ----------------------------------------------------------------------------------

@@ -53,6 +53,10 @@ private:
         WeakRef<Control> control;
         Rect2 rect;
         bool hidden = false;
+        // For a hidden one: the nearest node, itself or above, that was hidden by its own flag at
+        // the walk; while that one stays hidden, so does the control, without asking up the tree.
+        WeakRef<Node> gate;
+        bool gate_is_layer = false;
     };
     mutable std::vector<Seen> _controls;
     mutable double _built_at = -1.0;
@@ -312,6 +316,16 @@ public:
     double _windows_looked = -1.0;
     // ---- end of figure, rings, placement ----
 
+    // ---- goals and targets ----
+    // Game days since the current era began (0 without era goals).
+    int era_day() const;
+    // Whether a node name matches a pattern in which "*" stands for any run of characters.
+    static bool name_matches(const String& pattern, const String& name);
+    // The first node under `under` (depth first, tree order) whose name matches the pattern.
+    static Node* find_matching(Node* under, const String& pattern);
+    // Adds the open targets a lesson line's "allow" list names.
+    void _allowed_targets(Node* world, const Array& allow);
+
 private:
     friend class TutorialLock;
     friend class TutorialFilter;
@@ -367,8 +381,6 @@ public:
     void check_unserved();
     void check_kuti_calm();
     void check_era2();
-    // Game days since the current era began; 0 without era goals.
-    int era_day() const;
     void on_festival_near(const String& festival_id, int days);
     // A monk or temple-boy count reported on the bus ("monk", "boy").
     void on_count(const String& kind, int count);

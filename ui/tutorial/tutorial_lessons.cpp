@@ -313,14 +313,6 @@ bool Tutorial::card_open(bool request_too) const {
     return false;
 }
 
-int Tutorial::era_day() const {
-    Node* world = _world();
-    const auto* goals = world ? world->get<EraGoals>(EraGoals::NODE_NAME) : nullptr;
-    const GameClock* clock = game_clock();
-    if (!goals || !clock) return 0;
-    return clock->total_days - goals->era_started_day;
-}
-
 // ---- lessons ----------------------------------------------------------------------------------
 
 bool Tutorial::trigger_due(const String& trigger) const {

@@ -16,27 +16,6 @@ namespace {
 
 bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// "*" stands for any run of characters.
-bool matches(std::string_view name, std::string_view pattern) {
-    size_t n = 0, p = 0, star = std::string_view::npos, from = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            from = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++from;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 const CanvasLayer* layer_of(const Node* node) {
     for (const Node* p = node ? node->parent() : nullptr; p; p = p->parent())
         if (const auto* layer = dynamic_cast<const CanvasLayer*>(p)) return layer;
@@ -132,13 +111,14 @@ Rect2 Tutorial::shown_rect() const {
                     for (Node* k : base->children())
                         if (auto* c = dynamic_cast<Control*>(k)) _part_controls.emplace_back(c);
             } else {
+                const String wanted(p);
                 std::vector<Node*> todo{world};
                 while (!todo.empty()) {
                     Node* n = todo.back();
                     todo.pop_back();
                     if (n == this) continue;
                     auto* c = dynamic_cast<Control*>(n);
-                    if (c && matches(c->name(), p)) _part_controls.emplace_back(c);
+                    if (c && name_matches(wanted, c->name())) _part_controls.emplace_back(c);
                     // The map's own drawings hold no interface controls.
                     if (!c && n != world && dynamic_cast<CanvasItem*>(n)) continue;
                     for (Node* k : n->children()) todo.push_back(k);
