@@ -103,8 +103,7 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, Shot shot) {
     } else {
         OS::set_cmdline({"engine_gallery"}, {});
     }
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::new_game(vp);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<DockStage>(shot));
     return scene;

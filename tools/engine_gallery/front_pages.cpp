@@ -76,13 +76,7 @@ private:
 };
 
 std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool phone, Show show, const std::string& tab = "") {
-    setenv("GAME_LOCALE", locale, 1);
-    if (phone) {
-        OS::set_cmdline({"engine_gallery", "--mobile"}, {"--mobile"});
-        Screen::set_screen({2340, 1080}, 400);
-    } else {
-        OS::set_cmdline({"engine_gallery"}, {});
-    }
+    GalleryPages::set_device(locale, phone);
     fresh_user_dir();
     CrashReport::asked = true;  // no crash card over the pictures
     if (show != Show::SPLASH && show != Show::LANGUAGE) GameSettings::set_value(MainMenu::LANGUAGE_KEY, String(locale));

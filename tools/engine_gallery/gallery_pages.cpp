@@ -1,5 +1,12 @@
 #include "gallery_pages.hpp"
 
+#include <cstdlib>
+
+#include "app/play_scene.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/os/os.hpp"
+#include "engine/os/screen.hpp"
+#include "engine/render/viewport.hpp"
 #include "services/resources.hpp"
 #include "services/services.hpp"
 #include "ui/tools/founding.hpp"
@@ -31,6 +38,21 @@ const GalleryPage* GalleryPages::find(const std::string& name) {
 }
 
 const std::vector<GalleryPage>& GalleryPages::all() { return pages(); }
+
+void GalleryPages::set_device(const char* locale, bool phone) {
+    setenv("GAME_LOCALE", locale, 1);
+    if (phone) {
+        OS::set_cmdline({"engine_gallery", "--mobile"}, {"--mobile"});
+        Screen::set_screen({2340, 1080}, 400);
+    } else {
+        OS::set_cmdline({"engine_gallery"}, {});
+    }
+}
+
+void GalleryPages::new_game(Viewport& vp) {
+    if (!data()) create_services(vp.tree().root());
+    PlayScene::prepare_new_game();
+}
 
 void GalleryPages::found_temple(Node* world, Vec2i look_at) {
     if (auto* flow = world->get<Founding>("Founding")) {

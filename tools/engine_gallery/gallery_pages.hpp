@@ -38,6 +38,13 @@ public:
     static constexpr Vec2i GATE{20, 45};
     static constexpr Vec2i CAMP{22, 43};
     static void found_temple(Node* world, Vec2i look_at);
+
+    // The page's language ("th", "en") and device: a phone (2340 x 1080 at 400 dpi, touch) or the
+    // desktop window.
+    static void set_device(const char* locale, bool phone);
+    // The services, when there are none yet, and a new game's start on the default map, for a
+    // play scene to be built next.
+    static void new_game(Viewport& vp);
 };
 
 }  // namespace jv

@@ -62,15 +62,8 @@ private:
 };
 
 std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool phone) {
-    setenv("GAME_LOCALE", locale, 1);
-    if (phone) {
-        OS::set_cmdline({"engine_gallery", "--mobile"}, {"--mobile"});
-        Screen::set_screen({2340, 1080}, 400);
-    } else {
-        OS::set_cmdline({"engine_gallery"}, {});
-    }
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::set_device(locale, phone);
+    GalleryPages::new_game(vp);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<LessonMenuStage>());
     return scene;

@@ -63,8 +63,7 @@ private:
 std::unique_ptr<Node> build(Viewport& vp, const char* locale, Page page, int frames) {
     setenv("GAME_LOCALE", locale, 1);
     OS::set_cmdline({"engine_gallery"}, {});
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::new_game(vp);
     if (page == Page::DEBUG) {
         Dictionary debug;
         debug["cheats_in_release"] = true;

@@ -74,8 +74,7 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool touch, bool f
         Screen::set_screen({1280, 720}, 267);
     } else
         OS::set_cmdline({"engine_gallery"}, {});
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::new_game(vp);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<Stage>(
         [founding, touch](Node* world) -> Vec2i {

@@ -163,15 +163,8 @@ private:
 };
 
 std::unique_ptr<Node> build(Viewport& vp, const char* locale, Page page, bool phone) {
-    setenv("GAME_LOCALE", locale, 1);
-    if (phone) {
-        OS::set_cmdline({"engine_gallery", "--mobile"}, {"--mobile"});
-        Screen::set_screen({2340, 1080}, 400);
-    } else {
-        OS::set_cmdline({"engine_gallery"}, {});
-    }
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::set_device(locale, phone);
+    GalleryPages::new_game(vp);
     // These pages show the requests in the side panels and the dialog: no card pops up over them.
     Dictionary requests = data()->balance.get_dict("requests");
     requests.set("pop_up", Array());

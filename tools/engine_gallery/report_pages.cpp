@@ -88,8 +88,7 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool phone, bool c
     // Never the real mail program or the network from a picture.
     FeedbackPost::mail_opener = [](const std::string&) { return true; };
     CrashReport::asked = true;
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::new_game(vp);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<ReportStage>(crash, locale));
     return scene;

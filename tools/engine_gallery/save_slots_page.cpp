@@ -134,8 +134,7 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool phone, SaveSl
         OS::set_cmdline({"engine_gallery"}, {});
     }
     make_slots();
-    if (!data()) create_services(vp.tree().root());
-    PlayScene::prepare_new_game();
+    GalleryPages::new_game(vp);
     std::unique_ptr<Node> scene = PlayScene::build();
     scene->add_child(std::make_unique<SlotsStage>(mode, ask));
     return scene;
