@@ -44,12 +44,6 @@ namespace jv {
 
 namespace {
 
-// Logs a fault once per text for the run.
-void warn_once(const String& text) {
-    static std::set<String> seen;
-    if (seen.insert(text).second) log_warning("Tutorial: %s", text.c_str());
-}
-
 bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -232,33 +226,33 @@ void Tutorial::_read_data() {
     if (!db) return;
     const Dictionary& file = db->tutorial;
     const Variant& steps = file.get("steps");
-    if (!steps.is_nil() && !steps.is_array()) warn_once("\"steps\" is not a list; no steps");
+    if (!steps.is_nil() && !steps.is_array()) Tutorial::_warn_once("\"steps\" is not a list; no steps");
     if (steps.is_array()) {
         const Array list = steps.as_array();
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i].is_dict()) {
-                warn_once("step " + std::to_string(i) + " is not a record; skipped");
+                Tutorial::_warn_once("step " + std::to_string(i) + " is not a record; skipped");
                 continue;
             }
             Dictionary step = list[i].as_dict().duplicate(true);
             const Variant& lines = step.get("lines");
             Array kept;
             if (!lines.is_array()) {
-                if (!lines.is_nil()) warn_once("step " + step.get_string("id", std::to_string(i)) + ": \"lines\" is not a list");
+                if (!lines.is_nil()) Tutorial::_warn_once("step " + step.get_string("id", std::to_string(i)) + ": \"lines\" is not a list");
             } else {
                 const Array ls = lines.as_array();
                 for (size_t j = 0; j < ls.size(); ++j) {
                     if (ls[j].is_dict())
                         kept.push_back(ls[j]);
                     else
-                        warn_once("step " + step.get_string("id", std::to_string(i)) + " line " + std::to_string(j) +
+                        Tutorial::_warn_once("step " + step.get_string("id", std::to_string(i)) + " line " + std::to_string(j) +
                                   " is not a record; skipped");
                 }
             }
             step.set("lines", kept);
             const String camera = step.get_string("camera");
             if (!camera.empty() && camera != "road" && camera != "temple_road" && camera != "klot") {
-                warn_once("step " + step.get_string("id", std::to_string(i)) + ": unknown camera \"" + camera + "\"; no look");
+                Tutorial::_warn_once("step " + step.get_string("id", std::to_string(i)) + ": unknown camera \"" + camera + "\"; no look");
                 step.erase("camera");
             }
             _steps.push_back(step);
@@ -268,7 +262,7 @@ void Tutorial::_read_data() {
     if (s.is_dict())
         _settings = s.as_dict().duplicate(true);
     else if (!s.is_nil())
-        warn_once("\"settings\" is not a record; the defaults are used");
+        Tutorial::_warn_once("\"settings\" is not a record; the defaults are used");
 }
 
 Node* Tutorial::_world() const {
@@ -387,7 +381,7 @@ void Tutorial::_next_step() {
         const Dictionary step = _step();
         const Array lines = step.get_array("lines");
         if (lines.size() == 0) {
-            warn_once("step " + step.get_string("id", std::to_string(step_index)) + " has no lines; passed over");
+            Tutorial::_warn_once("step " + step.get_string("id", std::to_string(step_index)) + " has no lines; passed over");
             continue;
         }
         bool any = false, all_met = true;
@@ -449,7 +443,7 @@ void Tutorial::_show_line() {
         // In part 1 the lock leaves no way to a window or a village's alms count.
         const bool locked_away = in_part1() && (begins(goal, "opened:") || goal == "alms_changed");
         if (step_index >= 0 && _lesson.empty() && (!goal_reachable(goal) || locked_away)) {
-            warn_once("step " + _step().get_string("id", std::to_string(step_index)) + " line " +
+            Tutorial::_warn_once("step " + _step().get_string("id", std::to_string(step_index)) + " line " +
                       std::to_string(_line_index) + ": no event reaches the goal \"" + goal + "\"; shown as a plain line");
         } else {
             _wait_for(l);
@@ -615,7 +609,7 @@ void Tutorial::_look(const String& how) {
     auto* roads = world ? world->get<RoadMap>("RoadMap") : nullptr;
     EventBus* b = bus();
     if (!roads || !b) {
-        warn_once("no road map; the camera does not look");
+        Tutorial::_warn_once("no road map; the camera does not look");
         return;
     }
     Vec2i cell = IsoGrid::NO_CELL;
@@ -701,10 +695,10 @@ Variant Tutorial::save_section(const SaveLinks&) const {
 
 void Tutorial::restore_section(const Variant& saved, const SaveLinks&) {
     const Dictionary s = saved.is_dict() ? saved.as_dict() : Dictionary();
-    if (!saved.is_nil() && !saved.is_dict()) warn_once("the saved section is not a record; the defaults are used");
+    if (!saved.is_nil() && !saved.is_dict()) Tutorial::_warn_once("the saved section is not a record; the defaults are used");
     const Variant& m = s.get("mode");
     const int64_t mv = m.is_whole() ? m.as_int() : 0;
-    if (m.is_whole() && (mv < 0 || mv > 3)) warn_once("the saved mode " + std::to_string(mv) + " is out of range; off");
+    if (m.is_whole() && (mv < 0 || mv > 3)) Tutorial::_warn_once("the saved mode " + std::to_string(mv) + " is out of range; off");
     mode = (mv >= 0 && mv <= 3) ? Mode(mv) : Mode::OFF;
     const Variant& si = s.get("step_index");
     step_index = si.is_whole() ? int(std::clamp<int64_t>(si.as_int(), -1, 1000000)) : -1;
@@ -716,14 +710,14 @@ void Tutorial::restore_section(const Variant& saved, const SaveLinks&) {
         if (k.is_string() && v.is_bool())
             _said.set(k, true);
         else
-            warn_once("a saved \"_said\" entry is not text → true; dropped");
+            Tutorial::_warn_once("a saved \"_said\" entry is not text → true; dropped");
     }
     _counts.clear();
     for (const auto& [k, v] : s.get_dict("_counts")) {
         if (k.is_string() && v.is_whole())
             _counts.set(k, v.as_int());
         else
-            warn_once("a saved \"_counts\" entry is not text → number; dropped");
+            Tutorial::_warn_once("a saved \"_counts\" entry is not text → number; dropped");
     }
     _moments_said.clear();
     for (const Variant& e : s.get_array("_moments_said")) {
@@ -731,7 +725,7 @@ void Tutorial::restore_section(const Variant& saved, const SaveLinks&) {
         if (d.get("entry").is_dict() && d.get("lines").is_array())
             _moments_said.push_back(d.duplicate(true));
         else
-            warn_once("a saved \"_moments_said\" entry has no entry and lines; dropped");
+            Tutorial::_warn_once("a saved \"_moments_said\" entry has no entry and lines; dropped");
     }
     _lines.clear();
     _line_goal.clear();

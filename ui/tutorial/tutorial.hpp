@@ -281,6 +281,7 @@ public:
     void _pick_picture();
     TextureRef _picture(const String& path);
     void _queue_place();
+    // Logs a fault once per text for the run ("Tutorial: " and the text).
     static void _warn_once(const String& text);
 
     Control* highlight_top = nullptr;

@@ -31,18 +31,13 @@ namespace jv {
 
 namespace {
 
-void warn_once(const String& text) {
-    static std::set<String> seen;
-    if (seen.insert(text).second) log_warning("Tutorial: %s", text.c_str());
-}
-
 bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A goal's node that is missing: the goal counts as not met, said once.
 template <class T>
 T* needed(Node* world, const char* path, const String& goal) {
     T* node = world ? world->get<T>(path) : nullptr;
-    if (!node) warn_once(String("no ") + path + " for the goal \"" + goal + "\"; not met");
+    if (!node) Tutorial::_warn_once(String("no ") + path + " for the goal \"" + goal + "\"; not met");
     return node;
 }
 
@@ -107,7 +102,7 @@ bool Tutorial::goal_met(const String& goal) const {
     if (begins(goal, "era_day:")) {
         const String n = goal.substr(8);
         if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) || n.size() > 6) {
-            warn_once("the goal \"" + goal + "\" has no day count; not met");
+            Tutorial::_warn_once("the goal \"" + goal + "\" has no day count; not met");
             return false;
         }
         const auto* era = needed<EraGoals>(world, EraGoals::NODE_NAME, goal);
@@ -161,7 +156,7 @@ bool Tutorial::goal_met(const String& goal) const {
     if (goal == "consecration_set") {
         const auto* rite = world ? world->get<Consecration>(Consecration::NODE_NAME) : nullptr;
         const auto* era = world ? world->get<EraGoals>(EraGoals::NODE_NAME) : nullptr;
-        if (!rite && !era) warn_once("no Consecration nor EraGoals for the goal \"" + goal + "\"; not met");
+        if (!rite && !era) Tutorial::_warn_once("no Consecration nor EraGoals for the goal \"" + goal + "\"; not met");
         return (rite && rite->start_day >= 0) || (era && era->has_flag("consecrated"));
     }
     if (goal == "ordination_set") {
@@ -179,7 +174,7 @@ void Tutorial::_camera_test() {
     Node* world = _world();
     auto* cam = world ? world->get<Camera>(Camera::NODE_NAME) : nullptr;
     if (!cam) {
-        warn_once("no camera; \"camera_looked\" is never met");
+        Tutorial::_warn_once("no camera; \"camera_looked\" is never met");
         return;
     }
     const Vec2 d = cam->centre() - _look_from;

@@ -31,11 +31,6 @@ namespace jv {
 
 namespace {
 
-void warn_lessons(const String& text) {
-    static std::set<String> seen;
-    if (seen.insert(text).second) log_warning("Tutorial: %s", text.c_str());
-}
-
 bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A whole number written out in full ("12"); false for anything else.
@@ -347,7 +342,7 @@ void Tutorial::_start_next_lesson() {
         _lesson_queue.erase(_lesson_queue.begin());
         const Dictionary record = lesson_record(id);
         if (record.empty()) {
-            warn_lessons("the queued lesson \"" + id + "\" has no record; dropped");
+            Tutorial::_warn_once("the queued lesson \"" + id + "\" has no record; dropped");
             continue;
         }
         const String skip_if = record.get_string("skip_if");
@@ -360,7 +355,7 @@ void Tutorial::_start_next_lesson() {
             if (l.is_dict()) lines.push_back(l);
         if (lines.empty()) {
             // Nothing to say would leave the lock on over an empty box.
-            warn_lessons("lesson \"" + id + "\" has no lines; marked as said");
+            Tutorial::_warn_once("lesson \"" + id + "\" has no lines; marked as said");
             _said.set("lesson:" + id, true);
             continue;
         }
