@@ -30,6 +30,13 @@
 #include "systems/people/village_manager.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/progression/request_manager.hpp"
+#include "systems/people/temple_boys.hpp"
+#include "systems/rites/consecration.hpp"
+#include "systems/rites/ordination.hpp"
+#include "engine/ui/option_button.hpp"
+#include "engine/ui/popup_list.hpp"
+#include "view/calm_overlay.hpp"
+#include "world/funds.hpp"
 #include "buildings/building.hpp"
 #include "services/game_clock.hpp"
 #include "ui/hud/hud.hpp"
@@ -74,6 +81,21 @@ Building* put_up(Node* world, const String& id) {
                 if (PlaceCommand(*reg, id, at, 0, true, true).check().empty()) return reg->place(id, at, 0, true, true);
             }
     return nullptr;
+}
+
+// The ubosot whole, every stage built (put up when there is none); null when there is no place.
+Building* whole_ubosot(Node* world) {
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    if (!reg) return nullptr;
+    const std::vector<Building*> there = reg->buildings_of("ubosot");
+    Building* b = there.empty() ? put_up(world, "ubosot") : there.front();
+    if (!b) return nullptr;
+    const int stages = Building::stage_count("ubosot");
+    if (!b->finished) reg->work_on(b, b->work_left() + 1.0);
+    b->set_upgrade_left(0.0);
+    b->stages_paid = std::max(b->stages_paid, stages);
+    b->set_stage_built(stages);
+    return b->fully_built() ? b : nullptr;
 }
 
 // ---- the goal forms ----
@@ -377,7 +399,100 @@ void upgrade(LessonPlayer& p, const String& goal) {
     auto can_rise = [db](const Building& b) {
         return b.finished && !b.is_upgrading() && db && b.level() < db->buildings.get_dict(b.building_id()).get_int("upgrade_levels", 1);
     };
-    if (!click_building(p, can_rise, "the building")) allowed(p, goal);
+    // The kuti or the sala the line names first, then any other.
+    auto named = [&](const Building& b) {
+        return can_rise(b) && (begins(b.building_id(), "kuti") || begins(b.building_id(), "sala"));
+    };
+    if (!click_building(p, named, "the building") && !click_building(p, can_rise, "the building")) allowed(p, goal);
+}
+
+void next_stage(LessonPlayer& p, const String& goal) {
+    if (p.press_named("NextStage")) {
+        p.wait = 12;
+        return;
+    }
+    if (auto* hud = p.world()->get<HUD>("HUD"); hud && !hud->_tool.empty()) {
+        p.key(int(Key::ESCAPE), "Escape");
+        return;
+    }
+    auto staged = [](const Building& b) { return b.finished && Building::stage_count(b.building_id()) > b.stages_paid; };
+    if (!click_building(p, staged, "the building")) allowed(p, goal);
+}
+
+void access_map(LessonPlayer& p, const String& goal) {
+    // The key P with the mouse; on touch the map tool, whose banner then turns to the access reading.
+    if (!p.touch()) {
+        p.key(int(Key::letter('p')), "P");
+        p.wait = 12;
+        return;
+    }
+    const auto* overlay = p.world()->get<CalmOverlay>(CalmOverlay::NODE_NAME);
+    if (overlay && !overlay->mode.empty() && p.press_named("MapBanner")) {
+        p.wait = 12;
+        return;
+    }
+    if (!p.press_named("Tool_map")) allowed(p, goal);
+    p.wait = 12;
+}
+
+void duty(LessonPlayer& p, const String& goal) {
+    // The first monk's duty pick: opened, then a duty other than his own chosen from the list.
+    auto* pick = dynamic_cast<OptionButton*>(p.find_control("DutyPick"));
+    if (!pick) {
+        if (!p.press_named("Manage_monks")) allowed(p, goal);
+        p.wait = 12;
+        return;
+    }
+    PopupList* list = pick->is_popup_open() ? pick->popup() : nullptr;
+    if (!list) {
+        p.press(pick, "DutyPick");
+        p.wait = 12;
+        return;
+    }
+    const int want = pick->selected() == 0 && list->items().size() > 1 ? 1 : 0;
+    const Rect2 r = list->global_rect();
+    for (float y = 1.0f; y < r.size.y; y += 2.0f) {
+        const Vec2 local{r.size.x * 0.5f, y};
+        if (list->index_at(local) != want) continue;
+        p.click_at((r.position + local + Vec2{0, list->row_height() * 0.5f - 1.0f}) * p.scale(),
+                   "duty " + String(list->items()[size_t(want)].text));
+        p.wait = 12;
+        return;
+    }
+    p.press(pick, "DutyPick");
+}
+
+void answer_request(LessonPlayer& p, const String& goal) {
+    // The request's answer where it shows, else the sign that opens the requests.
+    static const std::vector<std::pair<String, String>> types = {
+        {"ordination_set", Ordination::TYPE}, {"consecration_set", Consecration::TYPE}};
+    String type;
+    for (const auto& [g, t] : types)
+        if (g == goal) type = t;
+    std::vector<Node*> todo{p.world()};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (auto* b = dynamic_cast<Button*>(n); b && b->is_visible_in_tree() && !b->is_disabled() &&
+                                                b->has_meta("request_type") &&
+                                                b->get_meta("request_type").as_string() == type) {
+            p.press(b, "ReqAccept_" + type);
+            p.wait = 30;
+            return;
+        }
+        for (Node* k : n->children()) todo.push_back(k);
+    }
+    if (!p.press_named("RequestNotice")) allowed(p, goal);
+    p.wait = 30;
+}
+
+void petition(LessonPlayer& p, const String& goal) {
+    if (p.press_named("PetitionButton")) {
+        p.wait = 12;
+        return;
+    }
+    if (!p.press_named("GoalHeading") && !p.press_named("SheetButton")) allowed(p, goal);
+    p.wait = 12;
 }
 
 }  // namespace
@@ -387,7 +502,9 @@ const std::vector<LessonPlayer::GoalForm>& LessonPlayer::goal_forms() {
         {"camera_looked", look_around}, {"gate_placed", found}, {"temple_founded", found}, {"placed:", place},
         {"speed_changed", speed},       {"opened:", open},      {"alms_changed", alms},
         {"selected:", select},          {"tool:", tool},        {"side_gate", side_gate},
-        {"upgraded", upgrade},
+        {"upgraded", upgrade},          {"stage_ordered", next_stage}, {"map:access", access_map},
+        {"duty_set", duty},             {"ordination_set", answer_request}, {"consecration_set", answer_request},
+        {"celebration_set", petition},
     };
     return forms;
 }
@@ -689,12 +806,62 @@ String LessonPlayer::set_up_trigger(Node* world, Tutorial* t, const String& trig
         const String type = trigger.substr(8);
         if (!requests) return "RequestManager";
         if (requests->has_type(type)) return {};
-        RequestRef r = type == "rains_monk" ? requests->offer_rains_monk() : type == "transfer" ? requests->offer_transfer() : nullptr;
+        // The card as its own system offers it, once what that system asks for stands.
+        RequestRef r;
+        if (type == "rains_monk") {
+            r = requests->offer_rains_monk();
+        } else if (type == "transfer") {
+            r = requests->offer_transfer();
+        } else if (type == TempleBoys::REQUEST_TYPE) {
+            auto* boys = world->get<TempleBoys>(TempleBoys::NODE_NAME);
+            if (!boys) return "TempleBoys";
+            if (!boys->has_free_bed() && !put_up(world, "temple_boys_house")) return "a place for temple_boys_house";
+            r = boys->offer_boy();
+        } else if (type == Consecration::TYPE) {
+            auto* rite = world->get<Consecration>(Consecration::NODE_NAME);
+            if (!rite) return "Consecration";
+            if (!whole_ubosot(world)) return "a place for ubosot";
+            r = rite->offer();
+        } else if (type == Ordination::TYPE) {
+            auto* rite = world->get<Ordination>(Ordination::NODE_NAME);
+            if (!rite || !era) return "Ordination";
+            if (!whole_ubosot(world)) return "a place for ubosot";
+            // Ordinations need the hall consecrated, and the preceptor's fee at hand.
+            era->set_flag(Ordination::CONSECRATED);
+            if (!Funds::can_afford(rite->preceptor_fee())) Funds::add(rite->preceptor_fee());
+            r = rite->offer(Ordination::PERMANENT);
+        }
         if (!r) return "a request of the type " + type;
     } else if (trigger == "era_ready") {
         if (!era || era->era < 2 || !era->is_ready()) return "the era's goals met in era 2 or later";
     } else {
         return "the trigger " + trigger;
+    }
+    return {};
+}
+
+String LessonPlayer::set_up_lesson(Node* world, Tutorial* t, const Dictionary& lesson) {
+    const String waits = set_up_trigger(world, t, lesson.get_string("trigger"));
+    if (!waits.empty()) return waits;
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    for (const Variant& v : lesson.get_array("lines")) {
+        const String goal = v.as_dict().get_string("goal");
+        if (goal == "upgraded" && reg) {
+            // A finished kuti (the one the founding put up is finished now), and the funds for its
+            // next level.
+            Building* kuti = nullptr;
+            for (Building* b : reg->buildings_of("kuti"))
+                if (!b->is_upgrading()) kuti = b;
+            if (kuti && !kuti->finished) reg->work_on(kuti, kuti->work_left() + 1.0);
+            if (!kuti || !kuti->finished) kuti = put_up(world, "kuti");
+            if (!kuti) return "a place for kuti";
+            const double cost = BuildingRegistry::upgrade_cost_at("kuti", kuti->level() + 1);
+            if (!Funds::can_afford(cost)) Funds::add(cost);
+        } else if (goal == "stage_ordered" && reg) {
+            // The funds for the ubosot's next stage.
+            for (Building* b : reg->buildings_of("ubosot"))
+                if (const double cost = BuildingRegistry::next_stage_cost(*b); !Funds::can_afford(cost)) Funds::add(cost);
+        }
     }
     return {};
 }
