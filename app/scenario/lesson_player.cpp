@@ -39,7 +39,10 @@
 #include "world/funds.hpp"
 #include "buildings/building.hpp"
 #include "services/game_clock.hpp"
+#include "services/event_bus.hpp"
 #include "ui/hud/hud.hpp"
+#include "ui/hud/inspector.hpp"
+#include "ui/windows/manage_windows.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/tools/place_bar.hpp"
 #include "ui/tools/placement_controller.hpp"
@@ -363,7 +366,23 @@ void side_gate(LessonPlayer& p, const String& goal) {
             }
         }
         if (cell == PlacementController::NO_CELL) {
-            p.pan({120, 80});
+            // None on screen: the nearest one to the main gate, brought into view.
+            Vec2i far = {int(p.scratch.get_int("far_x", -1)), int(p.scratch.get_int("far_y", -1))};
+            if (!accepted(far)) {
+                far = PlacementController::NO_CELL;
+                for (int r = 1; r < 80 && far == PlacementController::NO_CELL; ++r)
+                    for (int dy = -r; dy <= r && far == PlacementController::NO_CELL; ++dy)
+                        for (int dx = -r; dx <= r; ++dx) {
+                            if (std::abs(dx) != r && std::abs(dy) != r) continue;
+                            if (const Vec2i c{roads->gate.x + dx, roads->gate.y + dy}; accepted(c)) {
+                                far = c;
+                                break;
+                            }
+                        }
+                p.scratch.set("far_x", int64_t(far.x));
+                p.scratch.set("far_y", int64_t(far.y));
+            }
+            if (far == PlacementController::NO_CELL || p.bring_into_view(far)) p.pan({120, 80});
             p.wait = 10;
             return;
         }
@@ -864,6 +883,15 @@ String LessonPlayer::set_up_lesson(Node* world, Tutorial* t, const Dictionary& l
         }
     }
     return {};
+}
+
+void LessonPlayer::close_windows(Node* world) {
+    if (auto* windows = world->find<ManageWindows>("ManageWindows")) windows->close();
+    if (auto* hud = world->get<HUD>("HUD")) {
+        if (auto* inspector = hud->find<Inspector>("Inspector")) inspector->clear();
+        if (!hud->_tool.empty())
+            if (EventBus* b = bus()) b->build_tool_requested.emit(String());
+    }
 }
 
 void LessonPlayer::start_lesson(Tutorial* t, const Dictionary& lesson) {

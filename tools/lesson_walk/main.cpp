@@ -33,14 +33,10 @@
 #include "engine/os/os.hpp"
 #include "engine/render/viewport.hpp"
 #include "services/data_db.hpp"
-#include "services/event_bus.hpp"
 #include "services/game_clock.hpp"
 #include "services/game_settings.hpp"
 #include "services/services.hpp"
-#include "ui/hud/hud.hpp"
-#include "ui/hud/inspector.hpp"
 #include "ui/tutorial/tutorial.hpp"
-#include "ui/windows/manage_windows.hpp"
 
 namespace {
 
@@ -139,7 +135,7 @@ private:
             const Dictionary lesson = lessons[size_t(_lesson_index)].as_dict();
             _lesson_id = lesson.get_string("id", "lesson_" + std::to_string(_lesson_index));
             if (!_only.empty() && _lesson_id != _only) continue;
-            close_windows(world);
+            LessonPlayer::close_windows(world);
             const String waits = LessonPlayer::set_up_lesson(world, t, lesson);
             const Array lines = lesson.get_array("lines");
             if (!waits.empty() || lines.size() == 0) {
@@ -154,17 +150,6 @@ private:
             return;
         }
         finish_walk(_stuck ? 1 : 0, "");
-    }
-
-    // What a lesson left open (a management window, the inspector, the placement tool) would cover
-    // the next one.
-    static void close_windows(Node* world) {
-        if (auto* windows = world->find<ManageWindows>("ManageWindows")) windows->close();
-        if (auto* hud = world->get<HUD>("HUD")) {
-            if (auto* inspector = hud->find<Inspector>("Inspector")) inspector->clear();
-            if (!hud->_tool.empty())
-                if (EventBus* b = bus()) b->build_tool_requested.emit(String());
-        }
     }
 
     void record_lesson(const String& result, const String& waits) {
