@@ -876,6 +876,10 @@ String LessonPlayer::set_up_lesson(Node* world, Tutorial* t, const Dictionary& l
             if (!kuti) return "a place for kuti";
             const double cost = BuildingRegistry::upgrade_cost_at("kuti", kuti->level() + 1);
             if (!Funds::can_afford(cost)) Funds::add(cost);
+        } else if (goal == "side_gate") {
+            // The funds for a gate and the trees it may clear.
+            const double cost = balance_section("gates").get_float("cost", 0.0) * 2.0;
+            if (!Funds::can_afford(cost)) Funds::add(cost);
         } else if (goal == "stage_ordered" && reg) {
             // The funds for the ubosot's next stage.
             for (Building* b : reg->buildings_of("ubosot"))
@@ -895,7 +899,10 @@ void LessonPlayer::close_windows(Node* world) {
 }
 
 void LessonPlayer::start_lesson(Tutorial* t, const Dictionary& lesson) {
-    // As a trigger starts it: the lesson's record, its highlight, its lines said.
+    // As a trigger starts it: out of the queue (else it would start again once over), the
+    // lesson's record, its highlight, its lines said.
+    const String id = lesson.get_string("id");
+    t->_lesson_queue.erase(std::remove(t->_lesson_queue.begin(), t->_lesson_queue.end(), id), t->_lesson_queue.end());
     t->_lesson = lesson.duplicate(true);
     t->_highlight = lesson.get_string("highlight");
     t->say_lines(lesson.get_array("lines"), Tutorial::Mode::LINES);
