@@ -891,6 +891,7 @@ String LessonPlayer::set_up_lesson(Node* world, Tutorial* t, const Dictionary& l
 
 void LessonPlayer::close_windows(Node* world) {
     if (auto* windows = world->find<ManageWindows>("ManageWindows")) windows->close();
+    if (auto* overlay = world->get<CalmOverlay>(CalmOverlay::NODE_NAME); overlay && !overlay->mode.empty()) overlay->set_mode("");
     if (auto* hud = world->get<HUD>("HUD")) {
         if (auto* inspector = hud->find<Inspector>("Inspector")) inspector->clear();
         if (!hud->_tool.empty())

@@ -59,8 +59,8 @@ public:
     // The trigger set up, then what the lesson's goals need that a game at that point would have
     // (a finished kuti and the funds for its next level; the funds for the ubosot's next stage).
     static String set_up_lesson(Node* world, Tutorial* t, const Dictionary& lesson);
-    // Closes what a lesson left open (a management window, the inspector, a tool in hand) that
-    // would cover the next one.
+    // Closes what a lesson left open (a management window, the inspector, a tool in hand, a map
+    // reading) that would cover the next one.
     static void close_windows(Node* world);
     // Starts a lesson as its trigger would.
     static void start_lesson(Tutorial* t, const Dictionary& lesson);
