@@ -438,7 +438,7 @@ void next_stage(LessonPlayer& p, const String& goal) {
     if (!click_building(p, staged, "the building")) allowed(p, goal);
 }
 
-void access_map(LessonPlayer& p, const String& goal) {
+void access_map(LessonPlayer& p, const String&) {
     // The key P with the mouse; on touch the map tool, whose banner then turns to the access reading.
     if (!p.touch()) {
         p.key(int(Key::letter('p')), "P");
@@ -450,7 +450,8 @@ void access_map(LessonPlayer& p, const String& goal) {
         p.wait = 12;
         return;
     }
-    if (!p.press_named("Tool_map")) allowed(p, goal);
+    // Nothing else: the line's other controls are no way to the map.
+    p.press_named("Tool_map");
     p.wait = 12;
 }
 
