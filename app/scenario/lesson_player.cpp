@@ -624,7 +624,16 @@ LessonPlayer::Result LessonPlayer::frame() {
     // A card over the screen (an era's end, an event) is answered first, as a player would.
     if (CardHolder* holder = CardHarness::shown(_world)) {
         const String name = CardHarness::first_button(_world);
-        if (!name.empty() && holder->card()) press(dynamic_cast<Control*>(holder->card()->find_node(name)), "card " + name);
+        auto* button = !name.empty() && holder->card() ? dynamic_cast<Control*>(holder->card()->find_node(name)) : nullptr;
+        if (button && !_reachable(button)) {
+            // Below the card's fold (a long card on a phone): the card is scrolled first.
+            if (auto* card = dynamic_cast<Control*>(holder->card())) {
+                const Rect2 r = card->global_rect();
+                _scroll_over((r.position + r.size * 0.5f) * scale(), "card");
+            }
+        } else if (button) {
+            press(button, "card " + name);
+        }
         wait = SETTLE_FRAMES * 3;
         return _result;
     }
@@ -726,6 +735,46 @@ void LessonPlayer::click_at(Vec2 at, const String& what) {
 }
 
 void LessonPlayer::map_click(Vec2 at, const String& what) { click_at(at, what); }
+
+bool LessonPlayer::_reachable(const Control* control) const {
+    const Rect2 r = control->global_rect();
+    const Vec2 at = (r.position + r.size * 0.5f) * scale();
+    const Vec2 size = screen_size();
+    if (at.x < 0 || at.y < 0 || at.x > size.x || at.y > size.y) return false;
+    const Gui* gui = Gui::of(&_tree);
+    const Control* top = gui ? gui->control_at(at) : control;
+    return top == control || (top && control->is_ancestor_of(top));
+}
+
+void LessonPlayer::_scroll_over(Vec2 at, const String& what) {
+    if (!_touch) {
+        note("wheel down over the " + what);
+        Input::post(std::make_shared<InputEventMouseWheel>(Vec2{0, -1.0f}, at));
+        return;
+    }
+    // A finger drawn upwards, as the window reports it: the touch and the mouse it stands for.
+    note("drag up over the " + what);
+    const uint32_t left = mouse_button_bit(MouseButton::LEFT);
+    const float step = 40.0f * scale();
+    Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::DOWN, at));
+    auto down = std::make_shared<InputEventMouseButton>(MouseButton::LEFT, true, at);
+    down->button_mask = left;
+    down->set_emulated(true);
+    Input::post(down);
+    Vec2 p = at;
+    for (int i = 0; i < 5; ++i) {
+        const Vec2 next = p - Vec2{0, step};
+        Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::DRAG, next, next - p));
+        auto m = std::make_shared<InputEventMouseMotion>(next, next - p, left);
+        m->set_emulated(true);
+        Input::post(m);
+        p = next;
+    }
+    Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::UP, p));
+    auto up = std::make_shared<InputEventMouseButton>(MouseButton::LEFT, false, p);
+    up->set_emulated(true);
+    Input::post(up);
+}
 
 void LessonPlayer::key(int keycode, const String& what) {
     note("key " + what);

@@ -110,6 +110,10 @@ public:
 
 private:
     String _line_key() const;
+    // The control's centre is on screen and no other control stands over it.
+    bool _reachable(const Control* control) const;
+    // The wheel (a finger drawn upwards on touch) over a point: a scrolled list moves on.
+    void _scroll_over(Vec2 at, const String& what);
     void _next_line();
 
     SceneTree& _tree;
