@@ -319,7 +319,9 @@ bool click_building(LessonPlayer& p, const std::function<bool(const Building&)>&
     for (Building* b : reg->buildings()) {
         if (!b || !which(*b)) continue;
         const Vec2i cell = b->anchor();
-        if (!p.bring_into_view(cell)) {
+        // In sight and clear of every control, it is clicked where it stands (the camera may not
+        // bring a building by the map's edge to the middle).
+        if (!p.clear_point(p.cell_point(cell)) && !p.bring_into_view(cell)) {
             p.wait = 6;
             return true;
         }
