@@ -318,9 +318,12 @@ bool click_building(LessonPlayer& p, const std::function<bool(const Building&)>&
     if (!reg) return false;
     for (Building* b : reg->buildings()) {
         if (!b || !which(*b)) continue;
-        const Vec2i cell = b->anchor();
-        // In sight and clear of every control, it is clicked where it stands (the camera may not
-        // bring a building by the map's edge to the middle).
+        Vec2i cell = b->anchor();
+        // A cell of it in sight and clear of every control is clicked where it stands (the camera
+        // may not bring a building by the map's edge to the middle).
+        for (int dy = 0; dy < b->size().y; ++dy)
+            for (int dx = 0; dx < b->size().x; ++dx)
+                if (const Vec2i c = b->anchor() + Vec2i{dx, dy}; p.clear_point(p.cell_point(c))) cell = c;
         if (!p.clear_point(p.cell_point(cell)) && !p.bring_into_view(cell)) {
             p.wait = 6;
             return true;
