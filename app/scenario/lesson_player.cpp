@@ -30,9 +30,19 @@
 #include "systems/people/village_manager.hpp"
 #include "systems/progression/era_goals.hpp"
 #include "systems/progression/request_manager.hpp"
+#include "systems/people/temple_boys.hpp"
+#include "systems/rites/consecration.hpp"
+#include "systems/rites/ordination.hpp"
+#include "engine/ui/option_button.hpp"
+#include "engine/ui/popup_list.hpp"
+#include "view/calm_overlay.hpp"
+#include "world/funds.hpp"
 #include "buildings/building.hpp"
 #include "services/game_clock.hpp"
+#include "services/event_bus.hpp"
 #include "ui/hud/hud.hpp"
+#include "ui/hud/inspector.hpp"
+#include "ui/windows/manage_windows.hpp"
 #include "ui/tools/founding.hpp"
 #include "ui/tools/place_bar.hpp"
 #include "ui/tools/placement_controller.hpp"
@@ -74,6 +84,21 @@ Building* put_up(Node* world, const String& id) {
                 if (PlaceCommand(*reg, id, at, 0, true, true).check().empty()) return reg->place(id, at, 0, true, true);
             }
     return nullptr;
+}
+
+// The ubosot whole, every stage built (put up when there is none); null when there is no place.
+Building* whole_ubosot(Node* world) {
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    if (!reg) return nullptr;
+    const std::vector<Building*> there = reg->buildings_of("ubosot");
+    Building* b = there.empty() ? put_up(world, "ubosot") : there.front();
+    if (!b) return nullptr;
+    const int stages = Building::stage_count("ubosot");
+    if (!b->finished) reg->work_on(b, b->work_left() + 1.0);
+    b->set_upgrade_left(0.0);
+    b->stages_paid = std::max(b->stages_paid, stages);
+    b->set_stage_built(stages);
+    return b->fully_built() ? b : nullptr;
 }
 
 // ---- the goal forms ----
@@ -293,8 +318,13 @@ bool click_building(LessonPlayer& p, const std::function<bool(const Building&)>&
     if (!reg) return false;
     for (Building* b : reg->buildings()) {
         if (!b || !which(*b)) continue;
-        const Vec2i cell = b->anchor();
-        if (!p.bring_into_view(cell)) {
+        Vec2i cell = b->anchor();
+        // A cell of it in sight and clear of every control is clicked where it stands (the camera
+        // may not bring a building by the map's edge to the middle).
+        for (int dy = 0; dy < b->size().y; ++dy)
+            for (int dx = 0; dx < b->size().x; ++dx)
+                if (const Vec2i c = b->anchor() + Vec2i{dx, dy}; p.clear_point(p.cell_point(c))) cell = c;
+        if (!p.clear_point(p.cell_point(cell)) && !p.bring_into_view(cell)) {
             p.wait = 6;
             return true;
         }
@@ -341,7 +371,23 @@ void side_gate(LessonPlayer& p, const String& goal) {
             }
         }
         if (cell == PlacementController::NO_CELL) {
-            p.pan({120, 80});
+            // None on screen: the nearest one to the main gate, brought into view.
+            Vec2i far = {int(p.scratch.get_int("far_x", -1)), int(p.scratch.get_int("far_y", -1))};
+            if (!accepted(far)) {
+                far = PlacementController::NO_CELL;
+                for (int r = 1; r < 80 && far == PlacementController::NO_CELL; ++r)
+                    for (int dy = -r; dy <= r && far == PlacementController::NO_CELL; ++dy)
+                        for (int dx = -r; dx <= r; ++dx) {
+                            if (std::abs(dx) != r && std::abs(dy) != r) continue;
+                            if (const Vec2i c{roads->gate.x + dx, roads->gate.y + dy}; accepted(c)) {
+                                far = c;
+                                break;
+                            }
+                        }
+                p.scratch.set("far_x", int64_t(far.x));
+                p.scratch.set("far_y", int64_t(far.y));
+            }
+            if (far == PlacementController::NO_CELL || p.bring_into_view(far)) p.pan({120, 80});
             p.wait = 10;
             return;
         }
@@ -377,7 +423,101 @@ void upgrade(LessonPlayer& p, const String& goal) {
     auto can_rise = [db](const Building& b) {
         return b.finished && !b.is_upgrading() && db && b.level() < db->buildings.get_dict(b.building_id()).get_int("upgrade_levels", 1);
     };
-    if (!click_building(p, can_rise, "the building")) allowed(p, goal);
+    // The kuti or the sala the line names first, then any other.
+    auto named = [&](const Building& b) {
+        return can_rise(b) && (begins(b.building_id(), "kuti") || begins(b.building_id(), "sala"));
+    };
+    if (!click_building(p, named, "the building") && !click_building(p, can_rise, "the building")) allowed(p, goal);
+}
+
+void next_stage(LessonPlayer& p, const String& goal) {
+    if (p.press_named("NextStage")) {
+        p.wait = 12;
+        return;
+    }
+    if (auto* hud = p.world()->get<HUD>("HUD"); hud && !hud->_tool.empty()) {
+        p.key(int(Key::ESCAPE), "Escape");
+        return;
+    }
+    auto staged = [](const Building& b) { return b.finished && Building::stage_count(b.building_id()) > b.stages_paid; };
+    if (!click_building(p, staged, "the building")) allowed(p, goal);
+}
+
+void access_map(LessonPlayer& p, const String&) {
+    // The key P with the mouse; on touch the map tool, whose banner then turns to the access reading.
+    if (!p.touch()) {
+        p.key(int(Key::letter('p')), "P");
+        p.wait = 12;
+        return;
+    }
+    const auto* overlay = p.world()->get<CalmOverlay>(CalmOverlay::NODE_NAME);
+    if (overlay && !overlay->mode.empty() && p.press_named("MapBanner")) {
+        p.wait = 12;
+        return;
+    }
+    // Nothing else: the line's other controls are no way to the map.
+    p.press_named("Tool_map");
+    p.wait = 12;
+}
+
+void duty(LessonPlayer& p, const String& goal) {
+    // The first monk's duty pick: opened, then a duty other than his own chosen from the list.
+    auto* pick = dynamic_cast<OptionButton*>(p.find_control("DutyPick"));
+    if (!pick) {
+        if (!p.press_named("Manage_monks")) allowed(p, goal);
+        p.wait = 12;
+        return;
+    }
+    PopupList* list = pick->is_popup_open() ? pick->popup() : nullptr;
+    if (!list) {
+        p.press(pick, "DutyPick");
+        p.wait = 12;
+        return;
+    }
+    const int want = pick->selected() == 0 && list->items().size() > 1 ? 1 : 0;
+    const Rect2 r = list->global_rect();
+    for (float y = 1.0f; y < r.size.y; y += 2.0f) {
+        const Vec2 local{r.size.x * 0.5f, y};
+        if (list->index_at(local) != want) continue;
+        p.click_at((r.position + local + Vec2{0, list->row_height() * 0.5f - 1.0f}) * p.scale(),
+                   "duty " + String(list->items()[size_t(want)].text));
+        p.wait = 12;
+        return;
+    }
+    p.press(pick, "DutyPick");
+}
+
+void answer_request(LessonPlayer& p, const String& goal) {
+    // The request's answer where it shows, else the sign that opens the requests.
+    static const std::vector<std::pair<String, String>> types = {
+        {"ordination_set", Ordination::TYPE}, {"consecration_set", Consecration::TYPE}};
+    String type;
+    for (const auto& [g, t] : types)
+        if (g == goal) type = t;
+    std::vector<Node*> todo{p.world()};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (auto* b = dynamic_cast<Button*>(n); b && b->is_visible_in_tree() && !b->is_disabled() &&
+                                                b->has_meta("request_type") &&
+                                                b->get_meta("request_type").as_string() == type) {
+            p.press(b, "ReqAccept_" + type);
+            p.wait = 30;
+            return;
+        }
+        for (Node* k : n->children()) todo.push_back(k);
+    }
+    if (!p.press_named("RequestNotice")) allowed(p, goal);
+    p.wait = 30;
+}
+
+void petition(LessonPlayer& p, const String& goal) {
+    if (p.press_named("PetitionButton")) {
+        p.wait = 12;
+        return;
+    }
+    if (!p.press_named("GoalHeading") && !p.press_named("SheetButton")) allowed(p, goal);
+    p.wait = 12;
 }
 
 }  // namespace
@@ -387,7 +527,9 @@ const std::vector<LessonPlayer::GoalForm>& LessonPlayer::goal_forms() {
         {"camera_looked", look_around}, {"gate_placed", found}, {"temple_founded", found}, {"placed:", place},
         {"speed_changed", speed},       {"opened:", open},      {"alms_changed", alms},
         {"selected:", select},          {"tool:", tool},        {"side_gate", side_gate},
-        {"upgraded", upgrade},
+        {"upgraded", upgrade},          {"stage_ordered", next_stage}, {"map:access", access_map},
+        {"duty_set", duty},             {"ordination_set", answer_request}, {"consecration_set", answer_request},
+        {"celebration_set", petition},
     };
     return forms;
 }
@@ -487,7 +629,16 @@ LessonPlayer::Result LessonPlayer::frame() {
     // A card over the screen (an era's end, an event) is answered first, as a player would.
     if (CardHolder* holder = CardHarness::shown(_world)) {
         const String name = CardHarness::first_button(_world);
-        if (!name.empty() && holder->card()) press(dynamic_cast<Control*>(holder->card()->find_node(name)), "card " + name);
+        auto* button = !name.empty() && holder->card() ? dynamic_cast<Control*>(holder->card()->find_node(name)) : nullptr;
+        if (button && !_reachable(button)) {
+            // Below the card's fold (a long card on a phone): the card is scrolled first.
+            if (auto* card = dynamic_cast<Control*>(holder->card())) {
+                const Rect2 r = card->global_rect();
+                _scroll_over((r.position + r.size * 0.5f) * scale(), "card");
+            }
+        } else if (button) {
+            press(button, "card " + name);
+        }
         wait = SETTLE_FRAMES * 3;
         return _result;
     }
@@ -590,6 +741,46 @@ void LessonPlayer::click_at(Vec2 at, const String& what) {
 
 void LessonPlayer::map_click(Vec2 at, const String& what) { click_at(at, what); }
 
+bool LessonPlayer::_reachable(const Control* control) const {
+    const Rect2 r = control->global_rect();
+    const Vec2 at = (r.position + r.size * 0.5f) * scale();
+    const Vec2 size = screen_size();
+    if (at.x < 0 || at.y < 0 || at.x > size.x || at.y > size.y) return false;
+    const Gui* gui = Gui::of(&_tree);
+    const Control* top = gui ? gui->control_at(at) : control;
+    return top == control || (top && control->is_ancestor_of(top));
+}
+
+void LessonPlayer::_scroll_over(Vec2 at, const String& what) {
+    if (!_touch) {
+        note("wheel down over the " + what);
+        Input::post(std::make_shared<InputEventMouseWheel>(Vec2{0, -1.0f}, at));
+        return;
+    }
+    // A finger drawn upwards, as the window reports it: the touch and the mouse it stands for.
+    note("drag up over the " + what);
+    const uint32_t left = mouse_button_bit(MouseButton::LEFT);
+    const float step = 40.0f * scale();
+    Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::DOWN, at));
+    auto down = std::make_shared<InputEventMouseButton>(MouseButton::LEFT, true, at);
+    down->button_mask = left;
+    down->set_emulated(true);
+    Input::post(down);
+    Vec2 p = at;
+    for (int i = 0; i < 5; ++i) {
+        const Vec2 next = p - Vec2{0, step};
+        Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::DRAG, next, next - p));
+        auto m = std::make_shared<InputEventMouseMotion>(next, next - p, left);
+        m->set_emulated(true);
+        Input::post(m);
+        p = next;
+    }
+    Input::post(std::make_shared<InputEventTouch>(0, TouchPhase::UP, p));
+    auto up = std::make_shared<InputEventMouseButton>(MouseButton::LEFT, false, p);
+    up->set_emulated(true);
+    Input::post(up);
+}
+
 void LessonPlayer::key(int keycode, const String& what) {
     note("key " + what);
     Input::post(std::make_shared<InputEventKey>(Keycode(keycode), true));
@@ -689,7 +880,31 @@ String LessonPlayer::set_up_trigger(Node* world, Tutorial* t, const String& trig
         const String type = trigger.substr(8);
         if (!requests) return "RequestManager";
         if (requests->has_type(type)) return {};
-        RequestRef r = type == "rains_monk" ? requests->offer_rains_monk() : type == "transfer" ? requests->offer_transfer() : nullptr;
+        // The card as its own system offers it, once what that system asks for stands.
+        RequestRef r;
+        if (type == "rains_monk") {
+            r = requests->offer_rains_monk();
+        } else if (type == "transfer") {
+            r = requests->offer_transfer();
+        } else if (type == TempleBoys::REQUEST_TYPE) {
+            auto* boys = world->get<TempleBoys>(TempleBoys::NODE_NAME);
+            if (!boys) return "TempleBoys";
+            if (!boys->has_free_bed() && !put_up(world, "temple_boys_house")) return "a place for temple_boys_house";
+            r = boys->offer_boy();
+        } else if (type == Consecration::TYPE) {
+            auto* rite = world->get<Consecration>(Consecration::NODE_NAME);
+            if (!rite) return "Consecration";
+            if (!whole_ubosot(world)) return "a place for ubosot";
+            r = rite->offer();
+        } else if (type == Ordination::TYPE) {
+            auto* rite = world->get<Ordination>(Ordination::NODE_NAME);
+            if (!rite || !era) return "Ordination";
+            if (!whole_ubosot(world)) return "a place for ubosot";
+            // Ordinations need the hall consecrated, and the preceptor's fee at hand.
+            era->set_flag(Ordination::CONSECRATED);
+            if (!Funds::can_afford(rite->preceptor_fee())) Funds::add(rite->preceptor_fee());
+            r = rite->offer(Ordination::PERMANENT);
+        }
         if (!r) return "a request of the type " + type;
     } else if (trigger == "era_ready") {
         if (!era || era->era < 2 || !era->is_ready()) return "the era's goals met in era 2 or later";
@@ -699,8 +914,51 @@ String LessonPlayer::set_up_trigger(Node* world, Tutorial* t, const String& trig
     return {};
 }
 
+String LessonPlayer::set_up_lesson(Node* world, Tutorial* t, const Dictionary& lesson) {
+    const String waits = set_up_trigger(world, t, lesson.get_string("trigger"));
+    if (!waits.empty()) return waits;
+    auto* reg = world->get<BuildingRegistry>("Entities/Buildings");
+    for (const Variant& v : lesson.get_array("lines")) {
+        const String goal = v.as_dict().get_string("goal");
+        if (goal == "upgraded" && reg) {
+            // A finished kuti (the one the founding put up is finished now), and the funds for its
+            // next level.
+            Building* kuti = nullptr;
+            for (Building* b : reg->buildings_of("kuti"))
+                if (!b->is_upgrading()) kuti = b;
+            if (kuti && !kuti->finished) reg->work_on(kuti, kuti->work_left() + 1.0);
+            if (!kuti || !kuti->finished) kuti = put_up(world, "kuti");
+            if (!kuti) return "a place for kuti";
+            const double cost = BuildingRegistry::upgrade_cost_at("kuti", kuti->level() + 1);
+            if (!Funds::can_afford(cost)) Funds::add(cost);
+        } else if (goal == "side_gate") {
+            // The funds for a gate and the trees it may clear.
+            const double cost = balance_section("gates").get_float("cost", 0.0) * 2.0;
+            if (!Funds::can_afford(cost)) Funds::add(cost);
+        } else if (goal == "stage_ordered" && reg) {
+            // The funds for the ubosot's next stage.
+            for (Building* b : reg->buildings_of("ubosot"))
+                if (const double cost = BuildingRegistry::next_stage_cost(*b); !Funds::can_afford(cost)) Funds::add(cost);
+        }
+    }
+    return {};
+}
+
+void LessonPlayer::close_windows(Node* world) {
+    if (auto* windows = world->find<ManageWindows>("ManageWindows")) windows->close();
+    if (auto* overlay = world->get<CalmOverlay>(CalmOverlay::NODE_NAME); overlay && !overlay->mode.empty()) overlay->set_mode("");
+    if (auto* hud = world->get<HUD>("HUD")) {
+        if (auto* inspector = hud->find<Inspector>("Inspector")) inspector->clear();
+        if (!hud->_tool.empty())
+            if (EventBus* b = bus()) b->build_tool_requested.emit(String());
+    }
+}
+
 void LessonPlayer::start_lesson(Tutorial* t, const Dictionary& lesson) {
-    // As a trigger starts it: the lesson's record, its highlight, its lines said.
+    // As a trigger starts it: out of the queue (else it would start again once over), the
+    // lesson's record, its highlight, its lines said.
+    const String id = lesson.get_string("id");
+    t->_lesson_queue.erase(std::remove(t->_lesson_queue.begin(), t->_lesson_queue.end(), id), t->_lesson_queue.end());
     t->_lesson = lesson.duplicate(true);
     t->_highlight = lesson.get_string("highlight");
     t->say_lines(lesson.get_array("lines"), Tutorial::Mode::LINES);

@@ -5,7 +5,10 @@
 // gets what a player does for that goal, from a table of goal forms (a cell the founding or the
 // placement preview accepts, clicked, or tapped and confirmed on the bar; the zone tab, group card
 // and card; Speed_1 or the key 1; the wheel and a right drag, or a pinch; a fold; the management
-// window's button; a village and its "+"; else the controls the line's "allow" list names).
+// window's button; a village and its "+"; a building on the map and its inspector's Upgrade or
+// NextStage; the key P, or the map tool and its banner; a monk's duty pick and another duty; the
+// request sign and the request's answer; the era goals' petition button; else the controls the
+// line's "allow" list names).
 // Every line is logged with its step, goal, the inputs posted and the frames it took; a line that
 // has not moved for `stuck_frames` frames (20 s of game frames) makes the run "stuck".
 
@@ -53,6 +56,12 @@ public:
     // "unlocked:building", "request:type", "era_ready") made true directly; "" when it is, else
     // what it still waits for.
     static String set_up_trigger(Node* world, Tutorial* t, const String& trigger);
+    // The trigger set up, then what the lesson's goals need that a game at that point would have
+    // (a finished kuti and the funds for its next level; the funds for the ubosot's next stage).
+    static String set_up_lesson(Node* world, Tutorial* t, const Dictionary& lesson);
+    // Closes what a lesson left open (a management window, the inspector, a tool in hand, a map
+    // reading) that would cover the next one.
+    static void close_windows(Node* world);
     // Starts a lesson as its trigger would.
     static void start_lesson(Tutorial* t, const Dictionary& lesson);
 
@@ -101,6 +110,10 @@ public:
 
 private:
     String _line_key() const;
+    // The control's centre is on screen and no other control stands over it.
+    bool _reachable(const Control* control) const;
+    // The wheel (a finger drawn upwards on touch) over a point: a scrolled list moves on.
+    void _scroll_over(Vec2 at, const String& what);
     void _next_line();
 
     SceneTree& _tree;

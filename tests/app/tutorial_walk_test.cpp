@@ -260,6 +260,53 @@ TEST_F(TutorialWalk, TutorialWalkALessonsPollingGoalsByTheirOwnMoves) {
     EXPECT_TRUE(t->goal_met("side_gate"));
 }
 
+TEST_F(TutorialWalk, TutorialWalkLessonGoalsInTheInspectorTheMapTheWindowsAndTheRequests) {
+    Tutorial* t = new_game(false);
+    ASSERT_NE(t, nullptr);
+    {
+        LessonPlayer steps(*_tree, _world, false);
+        ASSERT_EQ(play(steps, 40000), LessonPlayer::Result::FINISHED) << log_of(steps);
+    }
+    ASSERT_EQ(LessonPlayer::set_up_trigger(_world, t, "era:2"), "");
+    auto waits = [](const char* goal, Array allow, bool map = false) {
+        Dictionary l{{"th", "ก"}, {"en", goal}, {"goal", goal}, {"allow", allow}};
+        if (map) l.set("map", true);
+        return l;
+    };
+    auto lesson = [](const char* id, const char* trigger, Array lines) {
+        return Dictionary{{"id", id}, {"trigger", trigger}, {"lines", lines}};
+    };
+    // Each goal set up as a game at that point would have it, then met by the player's own moves:
+    // a finished kuti's Upgrade, the key P, a monk's duty from the pick's list, the ubosot's next
+    // stage, the consecration's card answered.
+    const Array lessons{
+        lesson("up", "", Array{waits("upgraded", Array{"Upgrade", "InspectorClose"}, true)}),
+        lesson("access", "", Array{waits("map:access", Array{"Tool_map", "MapBanner"}, true)}),
+        lesson("duty", "", Array{waits("opened:monks", Array{"Manage_monks", "ManageToggle"}), waits("duty_set", Array{"DutyPick"})}),
+        lesson("stage", "stage:ubosot:1", Array{waits("stage_ordered", Array{"NextStage", "InspectorClose"}, true)}),
+        lesson("rite", "request:consecration",
+               Array{waits("consecration_set", Array{"RequestNotice", "ReqAccept_consecration"})}),
+    };
+    for (const Variant& v : lessons) {
+        const Dictionary l = v.as_dict();
+        SCOPED_TRACE(l.get_string("id"));
+        LessonPlayer::close_windows(_world);
+        ASSERT_EQ(LessonPlayer::set_up_lesson(_world, t, l), "");
+        LessonPlayer::start_lesson(t, l);
+        LessonPlayer player(*_tree, _world, false);
+        player.one_lesson = true;
+        LessonPlayer::Result r = LessonPlayer::Result::PLAYING;
+        for (int i = 0; i < 8000 && r == LessonPlayer::Result::PLAYING; ++i) {
+            r = player.frame();
+            if (i % 15 == 0 && t->in_lesson() && !t->waited_goal().empty() && t->goal_met(t->waited_goal()))
+                t->goal_reached(t->waited_goal());
+            _tree->step(1.0 / 60.0);
+        }
+        EXPECT_EQ(r, LessonPlayer::Result::FINISHED) << log_of(player);
+        for (const Variant& line : l.get_array("lines")) EXPECT_TRUE(t->goal_met(line.as_dict().get_string("goal")));
+    }
+}
+
 TEST_F(TutorialWalk, TutorialWalkALineThatNeverMovesIsStuck) {
     Tutorial* t = new_game(false);
     ASSERT_NE(t, nullptr);

@@ -1,6 +1,6 @@
 // lesson_walk: plays a new game's lessons to their end by posted input alone (the lesson player of
 // the scenario runs) and draws every line as a player sees it.
-//   lesson_walk OUT [--phone] [--lessons]
+//   lesson_walk OUT [--phone] [--lessons] [--only LESSON_ID] [--locale th|en]
 // Runs in Thai and in English, at 1280 x 720 with the mouse or, with --phone, at 2340 x 1080 and
 // 400 dpi on a touch screen. Writes OUT/<th|en>_<mouse|phone>/<NN>_<step id>_<line>.png for every
 // line and walk.json beside them: "result" ("finished" or "stuck"), "skipped" (steps never said),
@@ -9,6 +9,8 @@
 // --lessons: after the steps, each lesson of the data's "lessons" in turn, its trigger set up
 // directly, then played through input to its end: OUT/<th|en>_lessons/<lesson id>_<line>.png and
 // walk.json (per lesson "result": "finished", "stuck", or "waits" with what its trigger needs).
+// Between lessons the windows a lesson left open are closed. --only plays the steps and then that
+// one lesson; --locale runs one language alone.
 // Exit code 1 when a walk is stuck (or nothing could be drawn), 2 for a malformed command line.
 
 #include <sys/wait.h>
@@ -41,14 +43,14 @@ namespace {
 using namespace jv;
 
 int usage() {
-    std::fprintf(stderr, "usage: lesson_walk OUT [--phone] [--lessons]\n");
+    std::fprintf(stderr, "usage: lesson_walk OUT [--phone] [--lessons] [--only LESSON_ID] [--locale th|en]\n");
     return 2;
 }
 
 class Walk : public Node {
 public:
-    Walk(std::string out, bool phone, bool lessons)
-        : Node("LessonWalk"), _out(std::move(out)), _phone(phone), _lessons(lessons) {}
+    Walk(std::string out, bool phone, bool lessons, std::string only)
+        : Node("LessonWalk"), _out(std::move(out)), _phone(phone), _lessons(lessons), _only(std::move(only)) {}
 
     void ready() override { set_process(true); }
 
@@ -132,7 +134,9 @@ private:
         while (++_lesson_index < int(lessons.size())) {
             const Dictionary lesson = lessons[size_t(_lesson_index)].as_dict();
             _lesson_id = lesson.get_string("id", "lesson_" + std::to_string(_lesson_index));
-            const String waits = LessonPlayer::set_up_trigger(world, t, lesson.get_string("trigger"));
+            if (!_only.empty() && _lesson_id != _only) continue;
+            LessonPlayer::close_windows(world);
+            const String waits = LessonPlayer::set_up_lesson(world, t, lesson);
             const Array lines = lesson.get_array("lines");
             if (!waits.empty() || lines.size() == 0) {
                 record_lesson("waits", waits.empty() ? String("lines") : waits);
@@ -200,6 +204,7 @@ private:
 
     std::string _out;
     bool _phone, _lessons;
+    std::string _only;
     std::unique_ptr<LessonPlayer> _player;
     std::vector<LessonPlayer::Line> _steps_log;
     String _steps_result = "stuck";
@@ -211,7 +216,7 @@ private:
     Array _lesson_log;
 };
 
-int walk_one(const std::string& out, const std::string& locale, bool phone, bool lessons) {
+int walk_one(const std::string& out, const std::string& locale, bool phone, bool lessons, const std::string& only) {
     setenv("GAME_LOCALE", locale.c_str(), 1);
     const auto user = std::filesystem::temp_directory_path() / ("lesson_walk_" + locale + (phone ? "_phone" : "_mouse"));
     std::filesystem::remove_all(user);
@@ -243,7 +248,7 @@ int walk_one(const std::string& out, const std::string& locale, bool phone, bool
                 return;
             }
             std::unique_ptr<Node> scene = PlayScene::build();
-            scene->add_child(std::make_unique<Walk>(out, phone, lessons));
+            scene->add_child(std::make_unique<Walk>(out, phone, lessons, only));
             tree.set_current_scene(std::move(scene));
         };
         code = loop.run();
@@ -257,7 +262,7 @@ int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
     bool phone = false, lessons = false;
-    std::string only;
+    std::string only, lesson;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--phone")
@@ -266,17 +271,21 @@ int main(int argc, char** argv) {
             lessons = true;
         else if (a == "--locale" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            lesson = argv[++i];
         else
             return usage();
     }
     logging::set_console(false, true);
-    if (!only.empty()) return walk_one(out, only, phone, lessons);
+    if (!lesson.empty()) lessons = true;
+    if (!only.empty()) return walk_one(out, only, phone, lessons, lesson);
     // Each language in a run of its own: a fresh process has a fresh window and fresh services.
     int worst = 0;
     for (const char* locale : {"th", "en"}) {
         std::string cmd = std::string("\"") + argv[0] + "\" \"" + out + "\" --locale " + locale;
         if (phone) cmd += " --phone";
         if (lessons) cmd += " --lessons";
+        if (!lesson.empty()) cmd += " --only \"" + lesson + "\"";
         const int status = std::system(cmd.c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
         worst = std::max(worst, code);

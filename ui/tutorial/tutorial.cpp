@@ -146,6 +146,11 @@ bool TutorialFilter::lets_through(const InputEvent& event) const {
         // shown a moment ago).
         for (const WeakRef<Control>& ref : _owner->open_targets())
             if (const Control* c = ref.get(); c && c->is_visible_in_tree() && c->global_rect().has_point(point)) return true;
+        // The list a pick opened (a duty's choices) stands over everything, outside the world.
+        if (const Gui* gui = Gui::of(tree()))
+            if (const Control* popup = gui->open_popup_control();
+                popup && popup->is_visible_in_tree() && popup->global_rect().has_point(point))
+                return true;
         return _owner->lock->over_control(point);
     }
     return true;

@@ -21,8 +21,17 @@ bool begins(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 
 
 bool Tutorial::needs_dock() const {
     if (mode == Mode::OFF || mode == Mode::MENU || minimized || !box || !box->is_visible_in_tree()) return true;
-    return begins(_line_goal, "placed:") || begins(_highlight, "zone:") || begins(_highlight, "tool:") ||
-           _shown == "zones" || _shown == "tools";
+    if (begins(_line_goal, "placed:") || begins(_highlight, "zone:") || begins(_highlight, "tool:") || _shown == "zones" ||
+        _shown == "tools")
+        return true;
+    // A lesson's line that lets the player use the dock's own buttons (the map tool) shows it.
+    if (in_lesson() && _line_index >= 0 && size_t(_line_index) < _lines.size()) {
+        const Array allow = _lines[size_t(_line_index)].as_dict().get_array("allow");
+        for (size_t i = 0; i < allow.size(); ++i)
+            if (allow[i].is_string() && (begins(allow[i].as_string(), "Tool_") || begins(allow[i].as_string(), "Zone_")))
+                return true;
+    }
+    return false;
 }
 
 void Tutorial::_queue_place() {

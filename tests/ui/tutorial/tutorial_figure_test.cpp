@@ -686,6 +686,9 @@ TEST_F(TutorialFigureTest, TutorialPlacementAPlacedGoalKeepsTheDockOnACompactPho
         {"pointing at a zone", said("The zones"), "zone:sanghawas", true},
         {"pointing at a tool", said("The road"), "tool:road", true},
         {"showing the tools", Dictionary{{"en", "Tools"}, {"th", "Tools"}, {"show", "tools"}}, "", true},
+        {"letting the map tool be tapped",
+         Dictionary{{"en", "Tap Map"}, {"th", "Tap Map"}, {"goal", "map:access"}, {"task_en", "do it"}, {"allow", Array{"Tool_map", "MapBanner"}}},
+         "", true},
         {"about something else", said("Open the calendar", "opened:calendar"), "calendar", false},
         {"a plain line", said("Hello"), "", false},
     };
