@@ -10,9 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
-#include "agents/agent.hpp"
 #include "bench/support/bench_world.hpp"
 #include "services/data_db.hpp"
 #include "services/game_settings.hpp"
@@ -33,11 +31,7 @@ struct Game : bench::PlayBench {
         bench::lay_monks_temple(world);
         tutorial = world->get<Tutorial>("HUD/Tutorial");
         for (int i = 0; i < 5; ++i) tree.step(1.0 / 60.0);
-        Node* walkers = world->get_node("Entities/Agents");
-        for (int i = 0; walkers && i < 1000; ++i) {
-            auto* a = walkers->add_child(std::make_unique<Agent>());
-            a->set_grid_pos({float(10 + i % 40), float(10 + (i / 40) % 40)});
-        }
+        bench::add_walkers(world);
         // The steps are over; the quests' own lines stay out of the way.
         if (Node* quests = world->get_node("Quests")) world->remove_child(quests);
         if (tutorial) tutorial->finish();

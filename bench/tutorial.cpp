@@ -10,9 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "agents/agent.hpp"
 #include "app/play_scene.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -48,11 +46,7 @@ struct Game {
         tutorial = world->get<Tutorial>("HUD/Tutorial");
         for (int i = 0; i < 5; ++i) tree.step(1.0 / 60.0);
         lay_full_temple();
-        Node* walkers = world->get_node("Entities/Agents");
-        for (int i = 0; walkers && i < 1000; ++i) {
-            auto* a = walkers->add_child(std::make_unique<Agent>());
-            a->set_grid_pos({float(10 + i % 40), float(10 + (i / 40) % 40)});
-        }
+        bench::add_walkers(world);
         // Straight to the step "kuti", past its first line.
         int kuti = 0;
         for (size_t i = 0; i < tutorial->_steps.size(); ++i)

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "agents/agent.hpp"
 #include "app/play_scene.hpp"
 #include "app/world_scene.hpp"
 #include "buildings/building_registry.hpp"
@@ -99,6 +101,16 @@ inline Building* lay_bench_temple(Node* world) {
         if (y % 4 != 0) ways.push_back({20, y});
     roads->add_given(ways);
     return reg->place("sala_small", {21, 43}, 0, true, true);
+}
+
+// `count` plain walkers on the map, spread over a 40 x 40 block from cell (10, 10): the thousand
+// walkers of a full temple for the interface benchmarks.
+inline void add_walkers(Node* world, int count = 1000) {
+    Node* walkers = world->get_node("Entities/Agents");
+    for (int i = 0; walkers && i < count; ++i) {
+        auto* a = walkers->add_child(std::make_unique<Agent>());
+        a->set_grid_pos({float(10 + i % 40), float(10 + (i / 40) % 40)});
+    }
 }
 
 // The bench temple with `kutis` huts on its plots, free and finished, and `monks` monks in all,

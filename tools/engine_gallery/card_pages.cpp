@@ -146,16 +146,14 @@ bool add_pages() {
                                                   {"event", Kind::EVENT},
                                                   {"festival", Kind::FESTIVAL},
                                                   {"request", Kind::REQUEST}};
-    for (const auto& [kind_name, kind] : kinds)
-        for (const char* locale : {"th", "en"})
-            for (bool phone : {false, true}) {
-                const std::string name = std::string("card_") + kind_name + "_" + locale + (phone ? "_phone" : "_mouse");
-                const Vec2i size = phone ? Vec2i(2340, 1080) : Vec2i(1280, 720);
-                // The era's end fades in over two seconds.
-                const int frames = kind == Kind::ERA_END ? 150 : 8;
-                GalleryPages::add({name, name, size, frames,
-                                   [=](Viewport& vp) { return build_page(vp, locale, phone, kind); }});
-            }
+    for (const auto& [kind_name, kind] : kinds) {
+        // The era's end fades in over two seconds.
+        const int frames = kind == Kind::ERA_END ? 150 : 8;
+        GalleryPages::add_variants(std::string("card_") + kind_name, frames,
+                                   [k = kind](Viewport& vp, const char* locale, bool phone) {
+                                       return build_page(vp, locale, phone, k);
+                                   });
+    }
     return true;
 }
 

@@ -31,6 +31,15 @@ bool GalleryPages::add(GalleryPage page) {
     return true;
 }
 
+void GalleryPages::add_variants(const std::string& base, int frames, const VariantBuild& build) {
+    for (const char* locale : {"th", "en"})
+        for (bool phone : {false, true}) {
+            const std::string name = base + "_" + locale + (phone ? "_phone" : "_mouse");
+            const Vec2i size = phone ? Vec2i{2340, 1080} : Vec2i{1280, 720};
+            add({name, name, size, frames, [=](Viewport& vp) { return build(vp, locale, phone); }});
+        }
+}
+
 const GalleryPage* GalleryPages::find(const std::string& name) {
     for (const GalleryPage& p : pages())
         if (p.name == name) return &p;

@@ -30,6 +30,10 @@ struct GalleryPage {
 class GalleryPages {
 public:
     static bool add(GalleryPage page);
+    // The page `base` in its four variants: "<base>_th_mouse" and "_en_mouse" at 1280 x 720,
+    // "_th_phone" and "_en_phone" at 2340 x 1080; `build` gets the language and whether a phone.
+    using VariantBuild = std::function<std::unique_ptr<Node>(Viewport&, const char* locale, bool phone)>;
+    static void add_variants(const std::string& base, int frames, const VariantBuild& build);
     static const GalleryPage* find(const std::string& name);
     static const std::vector<GalleryPage>& all();
 

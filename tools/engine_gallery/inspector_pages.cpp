@@ -158,12 +158,9 @@ bool add() {
                                                   {"inspector_village", Page::VILLAGE},
                                                   {"inspector_boy", Page::BOY}};
     for (const auto& [base, page] : pages)
-        for (const char* locale : {"th", "en"})
-            for (bool phone : {false, true}) {
-                const std::string name = std::string(base) + "_" + locale + (phone ? "_phone" : "_mouse");
-                const Vec2i size = phone ? Vec2i{2340, 1080} : Vec2i{1280, 720};
-                GalleryPages::add({name, name, size, 12, [=, p = page](Viewport& vp) { return build(vp, locale, p, phone); }});
-            }
+        GalleryPages::add_variants(base, 12, [p = page](Viewport& vp, const char* locale, bool phone) {
+            return build(vp, locale, p, phone);
+        });
     return true;
 }
 

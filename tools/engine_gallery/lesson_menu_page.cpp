@@ -70,12 +70,7 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, bool phone) {
 }
 
 bool add() {
-    for (const char* locale : {"th", "en"})
-        for (bool phone : {false, true}) {
-            const std::string name = std::string("lessons_menu_") + locale + (phone ? "_phone" : "_mouse");
-            const Vec2i size = phone ? Vec2i{2340, 1080} : Vec2i{1280, 720};
-            GalleryPages::add({name, name, size, 8, [=](Viewport& vp) { return build(vp, locale, phone); }});
-        }
+    GalleryPages::add_variants("lessons_menu", 8, build);
     return true;
 }
 

@@ -119,17 +119,15 @@ std::unique_ptr<Node> build_page(Viewport& vp, const char* locale, bool phone, K
 }
 
 bool add_pages() {
-    for (const auto& [kind_name, kind] : {std::pair{"card", Kind::CARD}, std::pair{"shade", Kind::SHADE}})
-        for (const char* locale : {"th", "en"})
-            for (bool phone : {false, true}) {
-                const std::string name = std::string("lessons_") + kind_name + "_" + locale + (phone ? "_phone" : "_mouse");
-                const Vec2i size = phone ? Vec2i(2340, 1080) : Vec2i(1280, 720);
-                // The card page is taken while the guide talks (the second talk frame), the shade
-                // page with its line typed out.
-                const int frames = kind == Kind::CARD ? 38 : 12;
-                GalleryPages::add({name, name, size, frames,
-                                   [=](Viewport& vp) { return build_page(vp, locale, phone, kind); }});
-            }
+    for (const auto& [kind_name, kind] : {std::pair{"card", Kind::CARD}, std::pair{"shade", Kind::SHADE}}) {
+        // The card page is taken while the guide talks (the second talk frame), the shade page
+        // with its line typed out.
+        const int frames = kind == Kind::CARD ? 38 : 12;
+        GalleryPages::add_variants(std::string("lessons_") + kind_name, frames,
+                                   [k = kind](Viewport& vp, const char* locale, bool phone) {
+                                       return build_page(vp, locale, phone, k);
+                                   });
+    }
     return true;
 }
 

@@ -163,13 +163,10 @@ std::unique_ptr<Node> build(Viewport& vp, const char* locale, const std::string&
 
 bool add() {
     for (const char* view : {"temple", "monks", "boys", "villages", "book"})
-        for (const char* locale : {"th", "en"})
-            for (bool phone : {false, true}) {
-                const std::string name = std::string("manage_") + view + "_" + locale + (phone ? "_phone" : "_mouse");
-                const Vec2i size = phone ? Vec2i{2340, 1080} : Vec2i{1280, 720};
-                const std::string v = view;
-                GalleryPages::add({name, name, size, 10, [=](Viewport& vp) { return build(vp, locale, v, phone); }});
-            }
+        GalleryPages::add_variants(std::string("manage_") + view, 10,
+                                   [v = std::string(view)](Viewport& vp, const char* locale, bool phone) {
+                                       return build(vp, locale, v, phone);
+                                   });
     return true;
 }
 

@@ -26,10 +26,12 @@ bool Tutorial::needs_dock() const {
         return true;
     // A lesson's line that lets the player use the dock's own buttons (the map tool) shows it.
     if (in_lesson() && _line_index >= 0 && size_t(_line_index) < _lines.size()) {
-        const Array allow = _lines[size_t(_line_index)].as_dict().get_array("allow");
-        for (size_t i = 0; i < allow.size(); ++i)
-            if (allow[i].is_string() && (begins(allow[i].as_string(), "Tool_") || begins(allow[i].as_string(), "Zone_")))
-                return true;
+        // Read every frame by the dock: the line's own list, no copy made for a line without one.
+        const Dictionary line = _lines[size_t(_line_index)].as_dict();
+        if (const Variant& allow = line.get("allow"); allow.is_array())
+            for (const Variant& name : allow.as_array())
+                if (name.is_string() && (begins(name.as_string(), "Tool_") || begins(name.as_string(), "Zone_")))
+                    return true;
     }
     return false;
 }
