@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"

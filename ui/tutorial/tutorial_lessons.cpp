@@ -8,7 +8,6 @@
 
 #include "buildings/building.hpp"
 #include "buildings/building_registry.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/text/translation_server.hpp"
 #include "engine/ui/button.hpp"

@@ -3,10 +3,8 @@
 // causes.
 
 #include <algorithm>
-#include <set>
 
 #include "buildings/building.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/text/translation_server.hpp"
 #include "services/data_db.hpp"
@@ -24,11 +22,6 @@
 namespace jv {
 
 namespace {
-
-void warn_moments(const String& text) {
-    static std::set<String> seen;
-    if (seen.insert(text).second) log_warning("Tutorial: %s", text.c_str());
-}
 
 // A word's text in a language: a record gives its name (cut before the first " · "), any other
 // value its plain text.
@@ -70,7 +63,7 @@ bool Tutorial::moment(const String& id, const Dictionary& words, const String& o
                 if (end == String::npos) break;
                 const String w = text.substr(at + 1, end - at - 1);
                 if (std::find(given.begin(), given.end(), w) == given.end()) {
-                    warn_moments("moment \"" + id + "\": its cause gives no {" + w + "}; not said");
+                    Tutorial::_warn_once("moment \"" + id + "\": its cause gives no {" + w + "}; not said");
                     return false;
                 }
             }
@@ -152,7 +145,7 @@ void Tutorial::on_count(const String& kind, int count) {
 
 void Tutorial::_connect_lessons() {
     if (const DataDB* db = data())
-        for (const String& fault : lesson_data_faults(db->tutorial, db->quests)) warn_moments(fault);
+        for (const String& fault : lesson_data_faults(db->tutorial, db->quests)) Tutorial::_warn_once(fault);
     EventBus* b = bus();
     if (!b) return;
     auto later = [this](auto fn) {
